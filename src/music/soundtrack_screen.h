@@ -1,0 +1,4 @@
+// The soundtrack selection screen of main-menu item 3.
+#pragma once
+
+void SoundtrackScreen();

@@ -1,0 +1,13 @@
+// The window host's sound: an emulated YM3812 rendered on SDL2's audio thread, each
+// register write applied at its own sample a fixed lead after the game thread made it.
+#pragma once
+
+#include "platform/fm_output.h"
+
+// Opens the sound device on its own (a failure never stops the video). False: run silent.
+bool StartAudioOutput();
+
+// Called on the game thread for every register write, stamped with host time.
+void QueueAudioRegisterWrite(const FmRegisterWrite& write);
+
+void StopAudioOutput();
