@@ -1,0 +1,165 @@
+// The headless host: a virtual clock advanced by the game's own host calls, a scripted key
+// queue, PNG snaps of the screen model, and a log of every FM register write.
+#include "platform/replay/replay_host.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <deque>
+
+#include "platform/host.h"
+#include "platform/png_writer.h"
+#include "platform/screen.h"
+
+namespace {
+
+struct ReplayRun {
+  ReplayOptions options;
+  std::vector<ReplayStep> steps;
+  size_t nextStep = 0;
+  int64_t nextStepDueNs = 0;
+  int64_t nowNs = 0;
+  std::deque<std::string> keys;
+  std::vector<FmRegisterWrite> fmWrites;
+  std::string textOutput;
+  uint32_t offeredChangeCount = 0;
+  int framesOffered = 0;
+  bool ending = false;
+};
+
+ReplayRun run;
+
+void DefaultScriptEnd() {
+  std::fputs("script ended\n", stdout);
+  ReplayFinish();
+  std::exit(0);
+}
+
+void EndScript() {
+  if (run.ending) return;
+  run.ending = true;
+  std::fflush(stdout);
+  (run.options.onScriptEnd != nullptr ? run.options.onScriptEnd : DefaultScriptEnd)();
+  run.ending = false;
+}
+
+void Snap(const ReplayStep& step) {
+  if (!WritePng(step.path, screenWidth, screenHeight, ScreenToRgb())) {
+    std::fprintf(stderr, "bouncetron-replay: cannot write %s\n", step.path.c_str());
+  }
+}
+
+// Runs every script step that is due by now; ends the run once the last wait has passed.
+void RunDueSteps() {
+  if (run.steps.empty()) return;
+  while (run.nextStep < run.steps.size() && run.nowNs >= run.nextStepDueNs) {
+    const ReplayStep& step = run.steps[run.nextStep++];
+    switch (step.kind) {
+      case ReplayStepKind::Wait:
+        run.nextStepDueNs += step.waitNs;
+        break;
+      case ReplayStepKind::Key:
+        run.keys.push_back(step.key);
+        break;
+      case ReplayStepKind::Snap:
+        Snap(step);
+        break;
+    }
+  }
+  if (run.nextStep == run.steps.size() && run.nowNs >= run.nextStepDueNs) EndScript();
+}
+
+void Advance(int64_t ns) {
+  run.nowNs += ns;
+  if (run.nowNs >= run.options.maxVirtualNs) EndScript();
+  RunDueSteps();
+}
+
+}  // namespace
+
+int64_t HostNowNanoseconds(HostClockUse use) {
+  const ReplayCosts& costs = run.options.costs;
+  switch (use) {
+    case HostClockUse::TickRead:
+      Advance(costs.tickReadNs);
+      break;
+    case HostClockUse::ClockRead:
+      Advance(costs.clockReadNs);
+      break;
+    case HostClockUse::KeyPoll:
+      Advance(costs.keyPollNs);
+      break;
+  }
+  return run.nowNs;
+}
+
+double HostStartSecondsSinceMidnight() { return run.options.startSecondsSinceMidnight; }
+
+bool HostTakeKey(std::string& key) {
+  if (run.keys.empty()) return false;
+  key = run.keys.front();
+  run.keys.pop_front();
+  return true;
+}
+
+void HostIdle() {
+  // A key wait with no key left and no step to bring one can never end.
+  if (run.keys.empty() && run.nextStep == run.steps.size() &&
+      (run.steps.empty() || run.nowNs >= run.nextStepDueNs)) {
+    EndScript();
+  }
+  Advance(run.options.costs.idleNs);
+}
+
+void HostOfferFrame() {
+  if (screen.changeCount != run.offeredChangeCount) {
+    run.offeredChangeCount = screen.changeCount;
+    ++run.framesOffered;
+  }
+}
+
+void HostSetGraphicsMode(bool) {}
+
+void HostWriteText(const std::string& text) {
+  run.textOutput += text;
+  if (run.options.echoTextToStdout) std::fwrite(text.data(), 1, text.size(), stdout);
+}
+
+void HostWriteFmRegister(uint8_t reg, uint8_t value) {
+  run.fmWrites.push_back(FmRegisterWrite{run.nowNs, reg, value});
+}
+
+void ReplayBegin(const ReplayOptions& options, const std::vector<ReplayStep>& steps) {
+  run = ReplayRun{};
+  run.options = options;
+  run.steps = steps;
+  screen = ScreenModel{};
+}
+
+void ReplayFinish() {
+  std::fflush(stdout);
+  if (!run.options.registersPath.empty()) {
+    std::FILE* out = std::fopen(run.options.registersPath.c_str(), "w");
+    if (out == nullptr) {
+      std::fprintf(stderr, "bouncetron-replay: cannot write %s\n", run.options.registersPath.c_str());
+    } else {
+      for (const FmRegisterWrite& w : run.fmWrites) {
+        std::fprintf(out, "%lld.%06lld %02x %02x\n", static_cast<long long>(w.timeNs / 1000000000),
+                     static_cast<long long>(w.timeNs % 1000000000 / 1000), w.reg, w.value);
+      }
+      std::fclose(out);
+    }
+  }
+  if (!run.options.wavPath.empty() &&
+      !RenderFmWritesToWav(run.fmWrites, run.nowNs, run.options.wavPath)) {
+    std::fprintf(stderr, "bouncetron-replay: cannot write %s\n", run.options.wavPath.c_str());
+  }
+}
+
+void ReplayQueueKey(const std::string& key) { run.keys.push_back(key); }
+size_t ReplayPendingKeys() { return run.keys.size(); }
+int64_t ReplayNowNanoseconds() { return run.nowNs; }
+void ReplayAdvanceNanoseconds(int64_t ns) { Advance(ns); }
+const std::vector<FmRegisterWrite>& ReplayFmWrites() { return run.fmWrites; }
+void ReplayClearFmWrites() { run.fmWrites.clear(); }
+const std::string& ReplayTextOutput() { return run.textOutput; }
+int ReplayFramesOffered() { return run.framesOffered; }

@@ -1,0 +1,97 @@
+// bouncetron-replay: runs the whole game headless on a virtual clock, from a script of
+// waits, keys and snaps, writing its snaps, register log and sound as files.
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "platform/replay/replay_host.h"
+#include "shell/program.h"
+
+namespace {
+
+const char* usage =
+    "usage: bouncetron-replay [--data DIR] [--start-time SECONDS] [--registers FILE]\n"
+    "                         [--wav FILE] SCRIPT\n"
+    "\n"
+    "Runs Bouncetron from its start-up with DIR (default: the current directory) as its\n"
+    "current directory, on a virtual clock starting SECONDS after midnight (default 43200),\n"
+    "with the keys of SCRIPT. Script steps, one a line (# starts a comment):\n"
+    "  wait S         let the program run for S seconds of virtual time\n"
+    "  key NAME       queue one key: Enter, Escape, Backspace, Tab, Space, Up, Down, Left,\n"
+    "                 Right, Home, End, PageUp, PageDown, Insert, Delete, F1..F10, or one\n"
+    "                 printable character\n"
+    "  type TEXT      queue each character of the rest of the line\n"
+    "  snap FILE.png  write what the player sees now, 320 x 200\n"
+    "--registers FILE writes every FM register write as 'SECONDS REG VALUE'; --wav FILE the\n"
+    "music as the emulated chip plays it. Virtual time: 1 us per tick read, clock read and\n"
+    "key poll, 1 ms per idle pass of a key wait.\n";
+
+int BadArguments(const std::string& message) {
+  std::fprintf(stderr, "bouncetron-replay: %s\n%s", message.c_str(), usage);
+  return 2;
+}
+
+std::string Absolute(const std::string& path) {
+  return std::filesystem::absolute(path).lexically_normal().string();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  ReplayOptions options;
+  std::string dataDir = ".";
+  std::string scriptPath;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    const bool hasValue = i + 1 < argc;
+    if (arg == "--help" || arg == "-h") {
+      std::fputs(usage, stdout);
+      return 0;
+    } else if (arg == "--data" && hasValue) {
+      dataDir = argv[++i];
+    } else if (arg == "--start-time" && hasValue) {
+      char* end = nullptr;
+      options.startSecondsSinceMidnight = std::strtod(argv[++i], &end);
+      if (*end != '\0' || !(options.startSecondsSinceMidnight >= 0.0) ||
+          options.startSecondsSinceMidnight >= 86400.0) {
+        return BadArguments("--start-time needs seconds since midnight, 0 to 86400");
+      }
+    } else if (arg == "--registers" && hasValue) {
+      options.registersPath = Absolute(argv[++i]);
+    } else if (arg == "--wav" && hasValue) {
+      options.wavPath = Absolute(argv[++i]);
+    } else if (!arg.empty() && arg[0] == '-') {
+      return BadArguments("unknown or incomplete option " + arg);
+    } else if (scriptPath.empty()) {
+      scriptPath = arg;
+    } else {
+      return BadArguments("only one script, please");
+    }
+  }
+  if (scriptPath.empty()) return BadArguments("no script given");
+
+  std::ifstream scriptFile(scriptPath);
+  if (!scriptFile) return BadArguments("cannot read the script " + scriptPath);
+  std::stringstream text;
+  text << scriptFile.rdbuf();
+  std::vector<ReplayStep> steps;
+  std::string error;
+  if (!ParseReplayScript(text.str(), steps, error)) {
+    std::fprintf(stderr, "bouncetron-replay: %s: %s\n", scriptPath.c_str(), error.c_str());
+    return 2;
+  }
+  for (ReplayStep& step : steps) {
+    if (step.kind == ReplayStepKind::Snap) step.path = Absolute(step.path);
+  }
+  if (chdir(dataDir.c_str()) != 0) return BadArguments("cannot enter the data folder " + dataDir);
+
+  ReplayBegin(options, steps);
+  const int status = RunProgram();
+  ReplayFinish();
+  return status;
+}
