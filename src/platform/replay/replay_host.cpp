@@ -2,6 +2,7 @@
 // queue, PNG snaps of the screen model, and a log of every FM register write.
 #include "platform/replay/replay_host.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
@@ -24,6 +25,10 @@ struct ReplayRun {
   uint32_t offeredChangeCount = 0;
   int framesOffered = 0;
   bool ending = false;
+  // Deepest and shallowest frames seen at key polls: the spread stays fixed unless some
+  // transfer grows the stack.
+  uintptr_t lowestFrame = UINTPTR_MAX;
+  uintptr_t highestFrame = 0;
 };
 
 ReplayRun run;
@@ -95,6 +100,9 @@ int64_t HostNowNanoseconds(HostClockUse use) {
 double HostStartSecondsSinceMidnight() { return run.options.startSecondsSinceMidnight; }
 
 bool HostTakeKey(std::string& key) {
+  const auto frame = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
+  if (frame < run.lowestFrame) run.lowestFrame = frame;
+  if (frame > run.highestFrame) run.highestFrame = frame;
   if (run.keys.empty()) return false;
   key = run.keys.front();
   run.keys.pop_front();
@@ -163,3 +171,6 @@ const std::vector<FmRegisterWrite>& ReplayFmWrites() { return run.fmWrites; }
 void ReplayClearFmWrites() { run.fmWrites.clear(); }
 const std::string& ReplayTextOutput() { return run.textOutput; }
 int ReplayFramesOffered() { return run.framesOffered; }
+size_t ReplayStackSpreadBytes() {
+  return run.highestFrame >= run.lowestFrame ? run.highestFrame - run.lowestFrame : 0;
+}

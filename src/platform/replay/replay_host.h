@@ -65,3 +65,5 @@ const std::vector<FmRegisterWrite>& ReplayFmWrites();
 void ReplayClearFmWrites();
 const std::string& ReplayTextOutput();
 int ReplayFramesOffered();
+// Bytes between the deepest and the shallowest stack frame seen at a key poll so far.
+size_t ReplayStackSpreadBytes();
