@@ -1,0 +1,59 @@
+// Test support: runs the game on the headless host in a scratch folder of its own.
+#pragma once
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/replay/replay_host.h"
+#include "shell/program.h"
+
+inline void FailOnStarvedKeyWait() {
+  std::fprintf(stderr, "the game waited for a key that the test never queued\n");
+  std::abort();
+}
+
+inline void BeginHeadless(ReplayCosts costs = {}) {
+  ResetProgramState();
+  ReplayOptions options;
+  options.echoTextToStdout = false;
+  options.onScriptEnd = FailOnStarvedKeyWait;
+  options.costs = costs;
+  ReplayBegin(options, {});
+}
+
+inline void QueueKeys(const std::vector<std::string>& keys) {
+  for (const std::string& key : keys) ReplayQueueKey(key);
+}
+
+// A scratch folder that the test works in; the previous current directory comes back after.
+struct ScratchFolder {
+  std::filesystem::path previous = std::filesystem::current_path();
+  std::filesystem::path path;
+  ScratchFolder() {
+    char pattern[] = "/tmp/bouncetron-test-XXXXXX";
+    path = mkdtemp(pattern);
+    std::filesystem::current_path(path);
+  }
+  ~ScratchFolder() {
+    std::filesystem::current_path(previous);
+    std::filesystem::remove_all(path);
+  }
+  void Write(const std::string& name, const std::vector<unsigned char>& bytes) const {
+    std::ofstream out(path / name, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  }
+  // A font in which every printable character is a solid block, so that every text shows.
+  void WriteBlockFont() const {
+    std::vector<unsigned char> font(10368, 0);
+    for (int code = 32; code < 127; ++code) {
+      for (int i = 0; i < 81; ++i) font[81 * code - 82 + i] = 1;
+    }
+    Write("basefont.dat", font);
+  }
+};
