@@ -39,4 +39,3 @@ check item7.png 185 "$bright" highlighted
 check item7.png 95 "$dim" dim
 # The title is drawn in the red ramp at the top.
 [[ $(band_colours menu.png 2 | wc -l) -gt 3 ]] || { echo "no title"; exit 1; }
-echo "1 passed, 0 failed"
