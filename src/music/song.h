@@ -7,7 +7,15 @@
 
 #include "music/fm_chip.h"
 
-enum SongResult : int16_t { SongLoaded = 1, SongMissing = -1, SongBadMagic = -2, SongTooNew = -3 };
+// SongMalformed: the file breaks the format's limits (channel count, buffer length, or a
+// header cut short); nothing of it reaches the chip or the current song.
+enum SongResult : int16_t {
+  SongLoaded = 1,
+  SongMissing = -1,
+  SongBadMagic = -2,
+  SongTooNew = -3,
+  SongMalformed = -4
+};
 
 struct SongChannel {
   int16_t enabled = 0;

@@ -1,0 +1,59 @@
+// 16-bit PCM WAV files written a piece at a time, little-endian whatever the machine.
+#include "platform/wav_writer.h"
+
+#include <vector>
+
+namespace {
+
+void PutLe(uint8_t* out, uint32_t value, int bytes) {
+  for (int i = 0; i < bytes; ++i) out[i] = static_cast<uint8_t>(value >> (8 * i));
+}
+
+bool WriteHeader(WavWriter& wav) {
+  uint8_t header[44] = {'R', 'I', 'F', 'F', 0,  0, 0,   0,   'W', 'A', 'V', 'E', 'f', 'm', 't',
+                        ' ', 16,  0,   0,   0,  1, 0,   0,   0,   0,   0,   0,   0,   0,   0,
+                        0,   0,   0,   0,   16, 0, 'd', 'a', 't', 'a', 0,   0,   0,   0};
+  const uint32_t blockAlign = static_cast<uint32_t>(wav.channelCount) * 2;
+  PutLe(header + 4, 36 + wav.dataBytes, 4);
+  PutLe(header + 22, static_cast<uint32_t>(wav.channelCount), 2);
+  PutLe(header + 24, static_cast<uint32_t>(wav.sampleRate), 4);
+  PutLe(header + 28, static_cast<uint32_t>(wav.sampleRate) * blockAlign, 4);
+  PutLe(header + 32, blockAlign, 2);
+  PutLe(header + 40, wav.dataBytes, 4);
+  return std::fwrite(header, 1, sizeof header, wav.stream) == sizeof header;
+}
+
+}  // namespace
+
+bool OpenWav(WavWriter& wav, const std::string& path, int sampleRate, int channelCount) {
+  wav = WavWriter{};
+  wav.sampleRate = sampleRate;
+  wav.channelCount = channelCount;
+  wav.stream = std::fopen(path.c_str(), "wb");
+  if (wav.stream == nullptr) return false;
+  if (!WriteHeader(wav)) wav.failed = true;
+  return !wav.failed;
+}
+
+bool WriteWavFrames(WavWriter& wav, const int16_t* frames, int frameCount) {
+  if (wav.stream == nullptr || wav.failed || frameCount <= 0) return !wav.failed;
+  const uint64_t bytes = static_cast<uint64_t>(frameCount) * wav.channelCount * 2;
+  if (wav.dataBytes + bytes > wavMaxDataBytes) return false;
+  std::vector<uint8_t> out(bytes);
+  const size_t samples = static_cast<size_t>(frameCount) * wav.channelCount;
+  for (size_t i = 0; i < samples; ++i) PutLe(&out[2 * i], static_cast<uint16_t>(frames[i]), 2);
+  if (std::fwrite(out.data(), 1, out.size(), wav.stream) != out.size()) {
+    wav.failed = true;
+    return false;
+  }
+  wav.dataBytes += static_cast<uint32_t>(bytes);
+  return true;
+}
+
+bool CloseWav(WavWriter& wav) {
+  if (wav.stream == nullptr) return false;
+  bool ok = !wav.failed && std::fseek(wav.stream, 0, SEEK_SET) == 0 && WriteHeader(wav);
+  ok = std::fclose(wav.stream) == 0 && ok;
+  wav.stream = nullptr;
+  return ok;
+}

@@ -1,0 +1,24 @@
+// 16-bit PCM WAV files written a piece at a time: the header first with a placeholder
+// size, then the frames, then the sizes filled in when the file is finished.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+struct WavWriter {
+  std::FILE* stream = nullptr;
+  int sampleRate = 0;
+  int channelCount = 0;
+  uint32_t dataBytes = 0;
+  bool failed = false;
+};
+
+// Largest data chunk a WAV's 32-bit sizes can describe.
+inline constexpr uint32_t wavMaxDataBytes = 0xFFFFFFFFu - 36u;
+
+bool OpenWav(WavWriter& wav, const std::string& path, int sampleRate, int channelCount);
+// Interleaved frames; false once the file cannot take more (a write failed or it is full).
+bool WriteWavFrames(WavWriter& wav, const int16_t* frames, int frameCount);
+// Fills in the sizes and closes the file; false when anything went wrong on the way.
+bool CloseWav(WavWriter& wav);
