@@ -1,0 +1,176 @@
+// The window host's sound. The game thread stamps each register write with its host time
+// and puts it in a lock-free single-producer, single-consumer ring; SDL2's audio thread
+// renders the emulated chip up to each write's own sample and applies it there, a fixed
+// lead after the write was made. The lead is about one device buffer: every write that
+// belongs in a buffer has been made by the time the device asks for that buffer.
+#include "platform/window/audio_out.h"
+
+#include <SDL.h>
+#include <time.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+
+#include "platform/fm_sample_clock.h"
+
+namespace {
+
+constexpr int deviceBufferFrames = 512;  // 11.6 ms at 44.1 kHz
+// Beyond one buffer, room for the callbacks coming early by this much.
+constexpr int64_t leadMarginNs = 2'000'000;
+constexpr uint32_t ringCapacity = 1u << 14;  // a power of two; far more than one lead's writes
+
+struct QueuedWrite {
+  int64_t steadyNs = 0;
+  uint8_t reg = 0;
+  uint8_t value = 0;
+};
+
+struct AudioOutput {
+  SDL_AudioDeviceID device = 0;
+  int framesPerCallback = deviceBufferFrames;
+  int64_t leadFrames = 0;
+
+  // Game thread only.
+  int64_t hostToSteadyNs = INT64_MAX;  // smallest seen difference of the two clocks
+  // Register values as the game last wrote them; replayed whole if the ring ever overflows.
+  std::array<std::atomic<uint8_t>, 256> latestValues{};
+  std::atomic<bool> resyncNeeded{false};
+
+  std::array<QueuedWrite, ringCapacity> ring{};
+  std::atomic<uint32_t> ringHead{0};  // next slot the game thread fills
+  std::atomic<uint32_t> ringTail{0};  // next slot the audio thread takes
+
+  // Audio thread only.
+  FmEmulator* emulator = nullptr;
+  FmSampleClock sampleClock;
+  int64_t renderedFrames = 0;
+  int64_t lastAppliedFrame = 0;
+  // How much of a core the callback takes: its thread's CPU time against the frames played.
+  std::atomic<int64_t> callbackCpuNs{0};
+  std::atomic<int64_t> callbackFrames{0};
+};
+
+AudioOutput* output = nullptr;
+
+int64_t SteadyNowNs() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+int64_t ThreadCpuNs() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
+
+void RenderFrames(AudioOutput& out, int16_t* stereo, int offset, int count) {
+  if (count > 0) FmEmulatorRender(out.emulator, stereo + 2 * offset, count);
+}
+
+void ApplyLatestValues(AudioOutput& out) {
+  for (int reg = 1; reg < 256; ++reg) {
+    FmEmulatorWrite(out.emulator, static_cast<uint8_t>(reg),
+                    out.latestValues[reg].load(std::memory_order_relaxed));
+  }
+}
+
+void FillAudio(void* userData, Uint8* stream, int byteCount) {
+  AudioOutput& out = *static_cast<AudioOutput*>(userData);
+  const int64_t cpuStartNs = ThreadCpuNs();
+  auto* stereo = reinterpret_cast<int16_t*>(stream);
+  const int frameCount = byteCount / 4;
+  const int64_t firstFrame = out.renderedFrames;
+  ObserveFmSampleClock(out.sampleClock, SteadyNowNs(), firstFrame);
+
+  int rendered = 0;
+  const uint32_t head = out.ringHead.load(std::memory_order_acquire);
+  uint32_t tail = out.ringTail.load(std::memory_order_relaxed);
+  while (tail != head) {
+    const QueuedWrite& write = out.ring[tail & (ringCapacity - 1)];
+    const double at = FmSampleClockFrameAt(out.sampleClock, write.steadyNs);
+    int64_t frame = static_cast<int64_t>(std::llround(at)) + out.leadFrames;
+    if (frame >= firstFrame + frameCount) break;  // a later buffer's
+    // A write that came too late for its sample, or that a clock correction moved before
+    // the previous one, goes in as soon as it can, still in order.
+    frame = std::max({frame, firstFrame + rendered, out.lastAppliedFrame});
+    const int upTo = static_cast<int>(frame - firstFrame);
+    RenderFrames(out, stereo, rendered, upTo - rendered);
+    rendered = upTo;
+    FmEmulatorWrite(out.emulator, write.reg, write.value);
+    out.lastAppliedFrame = frame;
+    ++tail;
+  }
+  out.ringTail.store(tail, std::memory_order_release);
+  if (tail == head && out.resyncNeeded.exchange(false, std::memory_order_acquire)) {
+    ApplyLatestValues(out);
+  }
+  RenderFrames(out, stereo, rendered, frameCount - rendered);
+  out.renderedFrames += frameCount;
+  out.callbackFrames.fetch_add(frameCount, std::memory_order_relaxed);
+  out.callbackCpuNs.fetch_add(ThreadCpuNs() - cpuStartNs, std::memory_order_relaxed);
+}
+
+}  // namespace
+
+bool StartAudioOutput() {
+  if (output != nullptr) return true;
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+  auto* out = new AudioOutput;
+  out->emulator = CreateFmEmulator(fmSampleRate);
+  SDL_AudioSpec wanted{};
+  wanted.freq = fmSampleRate;
+  wanted.format = AUDIO_S16SYS;
+  wanted.channels = 2;
+  wanted.samples = deviceBufferFrames;
+  wanted.callback = FillAudio;
+  wanted.userdata = out;
+  SDL_AudioSpec obtained{};
+  // The rate, format and channels are the emulator's; SDL converts if the device differs.
+  out->device = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, SDL_AUDIO_ALLOW_SAMPLES_CHANGE);
+  if (out->device == 0) {
+    DestroyFmEmulator(out->emulator);
+    delete out;
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return false;
+  }
+  out->framesPerCallback = obtained.samples > 0 ? obtained.samples : deviceBufferFrames;
+  out->leadFrames = out->framesPerCallback + leadMarginNs * fmSampleRate / 1'000'000'000;
+  StartFmSampleClock(out->sampleClock, fmSampleRate, out->framesPerCallback);
+  output = out;
+  SDL_PauseAudioDevice(out->device, 0);
+  return true;
+}
+
+void QueueAudioRegisterWrite(const FmRegisterWrite& write) {
+  if (output == nullptr) return;
+  AudioOutput& out = *output;
+  // Host time and the steady clock tick together; the smallest difference seen between a
+  // write's stamp and its arrival here is their offset.
+  out.hostToSteadyNs = std::min(out.hostToSteadyNs, SteadyNowNs() - write.timeNs);
+  out.latestValues[write.reg].store(write.value, std::memory_order_relaxed);
+  const uint32_t head = out.ringHead.load(std::memory_order_relaxed);
+  const uint32_t tail = out.ringTail.load(std::memory_order_acquire);
+  if (head - tail >= ringCapacity) {
+    // The audio thread has stopped taking writes: rather than wait, let it catch up on the
+    // registers' latest values once it runs again.
+    out.resyncNeeded.store(true, std::memory_order_release);
+    return;
+  }
+  out.ring[head & (ringCapacity - 1)] =
+      QueuedWrite{write.timeNs + out.hostToSteadyNs, write.reg, write.value};
+  out.ringHead.store(head + 1, std::memory_order_release);
+}
+
+void StopAudioOutput() {
+  if (output == nullptr) return;
+  SDL_CloseAudioDevice(output->device);
+  DestroyFmEmulator(output->emulator);
+  delete output;
+  output = nullptr;
+  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
