@@ -1,0 +1,11 @@
+// Writes an 8-bit RGB picture as a PNG file: the replay snaps, the font preview and the icon.
+// Nothing in the game itself writes files; only the tools and the headless host use this.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// rgb holds width * height pixels row by row, three bytes each. False when the sizes do not
+// agree or the file cannot be written.
+bool WritePng(const std::string& path, int width, int height, const std::vector<uint8_t>& rgb);
