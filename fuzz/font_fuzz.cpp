@@ -1,0 +1,50 @@
+// Feeds arbitrary bytes to the font loader as basefont.dat, then draws texts in every style
+// and step the game uses (and some it does not) all over and off the screen.
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "display/glyph_font.h"
+#include "platform/replay/replay_host.h"
+#include "platform/screen.h"
+
+namespace {
+void NeverEnds() {}
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static const std::filesystem::path folder = [] {
+    auto path = std::filesystem::temp_directory_path() /
+                ("bouncetron-fuzz-font-" + std::to_string(getpid()));
+    std::filesystem::create_directories(path);
+    std::filesystem::current_path(path);
+    return path;
+  }();
+  std::FILE* out = std::fopen("basefont.dat", "wb");
+  if (out == nullptr) return 0;
+  std::fwrite(data, 1, size, out);
+  std::fclose(out);
+
+  ReplayOptions options;
+  options.echoTextToStdout = false;
+  options.onScriptEnd = NeverEnds;
+  ReplayBegin(options, {});
+  ReplayQueueKey("x");  // a font too short to use waits for a key before giving up
+  glyphFont.fill(0);
+  if (!LoadGlyphFont()) return 0;
+  SetGraphicsMode();
+  std::string text;
+  for (int code = 0; code < 256; ++code) text += static_cast<char>(code);
+  const int16_t places[][2] = {{0, 0}, {-65, 170}, {300, 190}, {-400, -50}, {10, 2}};
+  for (int16_t style = 0; style <= 6; ++style) {
+    for (int16_t step = 1; step <= 3; ++step) {
+      for (const auto& place : places) {
+        DrawText(text, place[0], place[1], step, step, style, style == 5 ? 128 : 0);
+      }
+    }
+  }
+  return 0;
+}
