@@ -1,0 +1,120 @@
+// Benchmarks of one rally frame (without the pacer's wait), the main menu's texts, the
+// sequencer on the busiest song, and the emulated chip rendering one second of sound.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "display/glyph_font.h"
+#include "display/palette.h"
+#include "match/pacer.h"
+#include "match/rally.h"
+#include "match/serve.h"
+#include "match/sprites.h"
+#include "music/sequencer.h"
+#include "music/song.h"
+#include "platform/fm_output.h"
+#include "platform/replay/replay_host.h"
+#include "platform/screen.h"
+#include "shell/game_state.h"
+#include "shell/program.h"
+
+namespace {
+
+void NeverEnds() {}
+
+void BeginHeadless() {
+  ResetProgramState();
+  ReplayOptions options;
+  options.echoTextToStdout = false;
+  options.onScriptEnd = NeverEnds;
+  ReplayBegin(options, {});
+  if (chdir(BOUNCETRON_DATA_DIR) != 0) std::perror(BOUNCETRON_DATA_DIR);
+}
+
+void RallyFrameWithoutPacing(benchmark::State& state) {
+  BeginHeadless();
+  StartUp();
+  gameSettings.mode = 1;
+  gameSettings.gameSpeed = 0.0f;
+  pacerState.calibrationCount = 54925;
+  pacerState.tickSnapshot = 256.0f;
+  LoadMatchPalette();
+  ResetMatch();
+  ReplayQueueKey("x");
+  Serve();
+  for (auto _ : state) {
+    // A point ends in a serve, whose "Ready?" wait takes the queued key.
+    if (ReplayPendingKeys() == 0) ReplayQueueKey("x");
+    benchmark::DoNotOptimize(RallyFrame());
+    ReplayClearFmWrites();
+  }
+}
+BENCHMARK(RallyFrameWithoutPacing);
+
+void MainMenuTexts(benchmark::State& state) {
+  BeginHeadless();
+  StartUp();
+  for (auto _ : state) {
+    ClearScreen();
+    LoadColourRamps();
+    DrawText("Bouncetron!! v2.0", 10, 2, 2, 3, 3, 0);
+    DrawText("Please select one of the following:", 0, 75, 1, 1, 5, 128);
+    DrawText("1 Player vs. Computer", 20, 95, 1, 1, 1, 190);
+    DrawText("2 Players vs. Each Other", 0, 110, 1, 1, 1, 191);
+    DrawText("Pick the Soundtrack", 20, 125, 1, 1, 1, 192);
+    DrawText("Select the Difficulty", 10, 140, 1, 1, 1, 193);
+    DrawText("Change Game Speed", 20, 155, 1, 1, 1, 194);
+    DrawText("Stupid Text to Read if You're Bored", -65, 170, 1, 1, 1, 195);
+    DrawText("Exit Bouncetron!! v2.0", -10, 185, 1, 1, 1, 196);
+    benchmark::DoNotOptimize(screen.pixels.data());
+  }
+}
+BENCHMARK(MainMenuTexts)->Unit(benchmark::kMicrosecond);
+
+void MusicTickOnSong(benchmark::State& state, const char* file) {
+  BeginHeadless();
+  if (LoadSong(file) != SongLoaded) {
+    state.SkipWithError("song not built");
+    return;
+  }
+  for (auto _ : state) {
+    MusicTick();
+    ReplayAdvanceNanoseconds(2000000);
+    if (ReplayFmWrites().size() > 100000) ReplayClearFmWrites();
+  }
+}
+BENCHMARK_CAPTURE(MusicTickOnSong, mking, "mking.zvr");
+BENCHMARK_CAPTURE(MusicTickOnSong, sonata, "sonata.zvr");
+BENCHMARK_CAPTURE(MusicTickOnSong, groovy, "groovy.zvr");
+
+void EmulatorOneSecond(benchmark::State& state) {
+  FmEmulator* chip = CreateFmEmulator(fmSampleRate);
+  // Nine voices sounding, so the emulation does its full work.
+  for (int channel = 0; channel < 9; ++channel) {
+    const int op = channel % 3 + 8 * (channel / 3);
+    FmEmulatorWrite(chip, static_cast<uint8_t>(0x20 + op), 0x01);
+    FmEmulatorWrite(chip, static_cast<uint8_t>(0x23 + op), 0x01);
+    FmEmulatorWrite(chip, static_cast<uint8_t>(0x40 + op), 0x10);
+    FmEmulatorWrite(chip, static_cast<uint8_t>(0x43 + op), 0x00);
+    FmEmulatorWrite(chip, static_cast<uint8_t>(0x63 + op), 0xF0);
+    FmEmulatorWrite(chip, static_cast<uint8_t>(0x60 + op), 0xF0);
+    FmEmulatorWrite(chip, static_cast<uint8_t>(0xA0 + channel), 0x41);
+    FmEmulatorWrite(chip, static_cast<uint8_t>(0xB0 + channel), 0x32);
+  }
+  std::vector<int16_t> frames(2 * fmSampleRate);
+  for (auto _ : state) {
+    FmEmulatorRender(chip, frames.data(), fmSampleRate);
+    benchmark::DoNotOptimize(frames.data());
+  }
+  DestroyFmEmulator(chip);
+  state.counters["x_real_time"] =
+      benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(EmulatorOneSecond)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
