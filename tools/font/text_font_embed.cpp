@@ -31,7 +31,9 @@ std::string EmbedText(const FontSource& font, const std::string& sourcePath) {
       std::snprintf(number, sizeof number, "0x%02X", rowBits);
       out << number << (row < 7 ? ", " : "");
     }
-    out << "},  // " << code << " " << DefaultGlyphLabel(code) << "\n";
+    // A backslash at the end of a line comment would swallow the next line.
+    std::string label = code == '\\' ? "backslash" : DefaultGlyphLabel(code);
+    out << "},  // " << code << " " << label << "\n";
   }
   out << "};\n";
   return out.str();
