@@ -12,9 +12,10 @@
 #include "platform/fm_output.h"
 
 namespace {
-constexpr int coreCount = 3;         // cores of three chip channels each
-constexpr int32_t mixNumerator = 4;  // a voice peaks at 8191: 9 * 8191 * 4 / 9 fits 16 bits
-constexpr int32_t mixDenominator = 9;
+constexpr int coreCount = 3;  // cores of three chip channels each
+// One voice swings from -8192 to 8191, so nine of them in step span 9 * 8192 each way.
+constexpr int64_t mixNumerator = 32767;
+constexpr int64_t mixDenominator = 9 * 8192;
 constexpr uint8_t rhythmRegister = 0xBD;
 constexpr int renderChunkFrames = 1024;
 }  // namespace
@@ -80,9 +81,9 @@ void FmEmulatorRender(FmEmulator* emulator, int16_t* stereoFrames, int frameCoun
       emulator->cores[i]->update(emulator->coreSamples[i].data(), chunk);
     }
     for (int f = 0; f < chunk; ++f) {
-      int32_t sum = 0;
+      int64_t sum = 0;
       for (int i = 0; i < coreCount; ++i) sum += emulator->coreSamples[i][f];
-      const int32_t mixed = std::clamp(sum * mixNumerator / mixDenominator, -32768, 32767);
+      const int64_t mixed = std::clamp<int64_t>(sum * mixNumerator / mixDenominator, -32768, 32767);
       stereoFrames[2 * f] = static_cast<int16_t>(mixed);
       stereoFrames[2 * f + 1] = static_cast<int16_t>(mixed);
     }
