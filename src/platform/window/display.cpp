@@ -1,0 +1,178 @@
+// The game's window: the 320 x 200 screen kept crisp at any window size.
+#include "platform/window/display.h"
+
+#include <SDL2/SDL.h>
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+#include "platform/window/display_layout.h"
+
+namespace {
+
+struct Display {
+  SDL_Window* window = nullptr;
+  SDL_Renderer* renderer = nullptr;
+  SDL_Texture* frameTexture = nullptr;  // 320 x 200, the palette already applied
+  SDL_Texture* sharpTexture = nullptr;  // a whole multiple of 320 x 200, blown up blocky
+  int sharpScale = 0;
+  int maxTextureSide = 0;
+  bool canRenderToTexture = false;
+  bool haveFrame = false;
+  std::chrono::nanoseconds refreshPeriod{16666667};
+  std::chrono::steady_clock::time_point lastPresent{};
+};
+
+Display display;
+
+void DestroySharpTexture() {
+  if (display.sharpTexture != nullptr) SDL_DestroyTexture(display.sharpTexture);
+  display.sharpTexture = nullptr;
+  display.sharpScale = 0;
+}
+
+// Makes sure the blocky intermediate matches the picture's size; false when it cannot be
+// had, and the frame is then stretched in one step.
+bool PrepareSharpTexture(const PixelRect& picture) {
+  if (!display.canRenderToTexture) return false;
+  const int scale = SharpScaleFor(picture, display.maxTextureSide);
+  if (scale == display.sharpScale && display.sharpTexture != nullptr) return true;
+  DestroySharpTexture();
+  display.sharpTexture =
+      SDL_CreateTexture(display.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
+                        screenWidth * scale, screenHeight * scale);
+  if (display.sharpTexture == nullptr) {
+    display.canRenderToTexture = false;
+    return false;
+  }
+  SDL_SetTextureScaleMode(display.sharpTexture, SDL_ScaleModeLinear);
+  display.sharpScale = scale;
+  return true;
+}
+
+void Present() {
+  int outputWidth = 0;
+  int outputHeight = 0;
+  SDL_GetRendererOutputSize(display.renderer, &outputWidth, &outputHeight);
+  const PixelRect picture = LetterboxRect(outputWidth, outputHeight);
+  const SDL_Rect target{picture.x, picture.y, picture.width, picture.height};
+
+  if (PrepareSharpTexture(picture)) {
+    SDL_SetRenderTarget(display.renderer, display.sharpTexture);
+    SDL_RenderCopy(display.renderer, display.frameTexture, nullptr, nullptr);
+    SDL_SetRenderTarget(display.renderer, nullptr);
+  }
+  SDL_SetRenderDrawColor(display.renderer, 0, 0, 0, 255);
+  SDL_RenderClear(display.renderer);
+  SDL_RenderCopy(display.renderer,
+                 display.sharpTexture != nullptr ? display.sharpTexture : display.frameTexture,
+                 nullptr, &target);
+  SDL_RenderPresent(display.renderer);
+  // Where vsync is missing (a software renderer, a virtual display) presents would run as
+  // fast as the game changes its screen: hold them to the refresh rate instead.
+  const auto sinceLast = std::chrono::steady_clock::now() - display.lastPresent;
+  if (sinceLast < display.refreshPeriod * 3 / 4) {
+    std::this_thread::sleep_for(display.refreshPeriod - sinceLast);
+  }
+  display.lastPresent = std::chrono::steady_clock::now();
+}
+
+}  // namespace
+
+bool OpenDisplayWindow(std::string& error) {
+  if (display.window != nullptr) return true;
+  SDL_Rect usable{0, 0, 1280, 960};
+  SDL_GetDisplayUsableBounds(0, &usable);
+  const int scale = StartWindowScale(usable.w, usable.h);
+  display.window = SDL_CreateWindow("Bouncetron", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                    screenWidth * scale, screenWidth * 3 / 4 * scale,
+                                    SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  if (display.window == nullptr) {
+    error = std::string("cannot open the game window: ") + SDL_GetError();
+    return false;
+  }
+  SDL_SetWindowMinimumSize(display.window, screenWidth, screenWidth * 3 / 4);
+  display.renderer =
+      SDL_CreateRenderer(display.window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+  if (display.renderer == nullptr) display.renderer = SDL_CreateRenderer(display.window, -1, 0);
+  if (display.renderer == nullptr) {
+    error = std::string("cannot draw in the game window: ") + SDL_GetError();
+    CloseDisplayWindow();
+    return false;
+  }
+  SDL_RendererInfo info{};
+  SDL_GetRendererInfo(display.renderer, &info);
+  display.canRenderToTexture = (info.flags & SDL_RENDERER_TARGETTEXTURE) != 0;
+  display.maxTextureSide = std::min(info.max_texture_width, info.max_texture_height);
+  display.frameTexture = SDL_CreateTexture(display.renderer, SDL_PIXELFORMAT_ARGB8888,
+                                           SDL_TEXTUREACCESS_STREAMING, screenWidth, screenHeight);
+  if (display.frameTexture == nullptr) {
+    error = std::string("cannot draw in the game window: ") + SDL_GetError();
+    CloseDisplayWindow();
+    return false;
+  }
+  SDL_SetTextureScaleMode(display.frameTexture, SDL_ScaleModeNearest);
+  SDL_DisplayMode mode{};
+  if (SDL_GetWindowDisplayMode(display.window, &mode) == 0 && mode.refresh_rate > 0) {
+    display.refreshPeriod = std::chrono::nanoseconds(1000000000LL / mode.refresh_rate);
+  }
+  display.haveFrame = false;
+  SDL_SetRenderDrawColor(display.renderer, 0, 0, 0, 255);
+  SDL_RenderClear(display.renderer);
+  SDL_RenderPresent(display.renderer);
+  return true;
+}
+
+void CloseDisplayWindow() {
+  DestroySharpTexture();
+  if (display.frameTexture != nullptr) SDL_DestroyTexture(display.frameTexture);
+  if (display.renderer != nullptr) SDL_DestroyRenderer(display.renderer);
+  if (display.window != nullptr) SDL_DestroyWindow(display.window);
+  display = Display{};
+}
+
+bool DisplayWindowIsOpen() {
+  return display.window != nullptr;
+}
+
+uint32_t DisplayWindowId() {
+  return display.window != nullptr ? SDL_GetWindowID(display.window) : 0;
+}
+
+void ShowFrame(const HandedFrame& frame) {
+  if (display.window == nullptr) return;
+  uint32_t colours[256];
+  for (int i = 0; i < 256; ++i) {
+    // 6-bit components widened so that 63 becomes 255.
+    uint32_t argb = 0xFF000000u;
+    for (int c = 0; c < 3; ++c) {
+      const uint32_t component = frame.palette[i][c] & 63u;
+      argb |= (component * 4 + component / 16) << (16 - 8 * c);
+    }
+    colours[i] = argb;
+  }
+  void* texels = nullptr;
+  int pitchBytes = 0;
+  if (SDL_LockTexture(display.frameTexture, nullptr, &texels, &pitchBytes) != 0) return;
+  for (int y = 0; y < screenHeight; ++y) {
+    auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(texels) + y * pitchBytes);
+    const uint8_t* source = frame.pixels.data() + y * screenWidth;
+    for (int x = 0; x < screenWidth; ++x) row[x] = colours[source[x]];
+  }
+  SDL_UnlockTexture(display.frameTexture);
+  display.haveFrame = true;
+  Present();
+}
+
+void RedrawDisplay() {
+  if (display.window == nullptr || !display.haveFrame) return;
+  Present();
+}
+
+void ToggleDisplayFullscreen() {
+  if (display.window == nullptr) return;
+  const bool fullscreen = (SDL_GetWindowFlags(display.window) & SDL_WINDOW_FULLSCREEN) != 0;
+  SDL_SetWindowFullscreen(display.window, fullscreen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  RedrawDisplay();
+}

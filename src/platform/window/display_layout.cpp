@@ -1,0 +1,48 @@
+// Where the 320 x 200 screen goes in a window of any size.
+#include "platform/window/display_layout.h"
+
+#include <algorithm>
+
+namespace {
+constexpr int pictureAspectWide = 4;
+constexpr int pictureAspectHigh = 3;
+constexpr int sourceWidth = 320;
+constexpr int sourceHeight = 200;
+constexpr int titleBarAllowance = 64;
+}  // namespace
+
+PixelRect LetterboxRect(int outputWidth, int outputHeight) {
+  PixelRect rect;
+  if (outputWidth <= 0 || outputHeight <= 0) return rect;
+  // 64-bit products: a huge output must not overflow the comparison.
+  if (static_cast<long long>(outputWidth) * pictureAspectHigh <=
+      static_cast<long long>(outputHeight) * pictureAspectWide) {
+    rect.width = outputWidth;
+    rect.height = static_cast<int>(static_cast<long long>(outputWidth) * pictureAspectHigh /
+                                   pictureAspectWide);
+  } else {
+    rect.height = outputHeight;
+    rect.width = static_cast<int>(static_cast<long long>(outputHeight) * pictureAspectWide /
+                                  pictureAspectHigh);
+  }
+  rect.width = std::max(rect.width, 1);
+  rect.height = std::max(rect.height, 1);
+  rect.x = (outputWidth - rect.width) / 2;
+  rect.y = (outputHeight - rect.height) / 2;
+  return rect;
+}
+
+int SharpScaleFor(const PixelRect& picture, int maxTextureSide) {
+  const int wide = (picture.width + sourceWidth - 1) / sourceWidth;
+  const int high = (picture.height + sourceHeight - 1) / sourceHeight;
+  // A renderer that names no limit reports 0.
+  const int largest = maxTextureSide > 0 ? std::max(1, maxTextureSide / sourceWidth) : 64;
+  return std::clamp(std::max(wide, high), 1, largest);
+}
+
+int StartWindowScale(int usableWidth, int usableHeight) {
+  const int wide = usableWidth / sourceWidth;
+  const int high =
+      (usableHeight - titleBarAllowance) / (sourceWidth * pictureAspectHigh / pictureAspectWide);
+  return std::max(1, std::min(wide, high));
+}

@@ -1,0 +1,22 @@
+// Where the 320 x 200 screen goes in a window of any size: a 4:3 picture (each pixel 1.2
+// times as tall as wide), centred with black bars, and the sizes that keep it crisp.
+#pragma once
+
+struct PixelRect {
+  int x = 0;
+  int y = 0;
+  int width = 0;
+  int height = 0;
+};
+
+// The largest 4:3 rectangle that fits the output, centred.
+PixelRect LetterboxRect(int outputWidth, int outputHeight);
+
+// The whole multiple of 320 x 200 to blow the screen up to, nearest-neighbour, before it is
+// smoothed down to the picture: the least one at least as large as the picture both ways,
+// so the smoothing only ever shrinks a little; never past the largest texture side (0: no limit).
+int SharpScaleFor(const PixelRect& picture, int maxTextureSide);
+
+// The window's starting multiple of 320 x 240: the largest that fits the usable desktop,
+// leaving room for the window's title bar.
+int StartWindowScale(int usableWidth, int usableHeight);

@@ -1,0 +1,31 @@
+// The screen's hand-over from the game thread to the display thread: the display asks for
+// a frame, the game copies its screen model at its next key poll, and neither ever waits.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "platform/screen.h"
+
+struct HandedFrame {
+  std::array<uint8_t, screenBytes> pixels{};
+  std::array<std::array<uint8_t, 3>, 256> palette{};
+};
+
+// Called (on the game thread) right after a frame was handed over, to wake the display.
+using FrameReadyHandler = void (*)();
+void SetFrameReadyHandler(FrameReadyHandler handler);
+
+// Display thread: ready for the next frame. forceEvenIfUnchanged: a new window wants the
+// screen as it is, changed or not.
+void WantNextFrame(bool forceEvenIfUnchanged);
+
+// Game thread: copies the model when the display wants a frame and it changed since the
+// last hand-over. True when it copied. Costs one atomic load when no frame is due.
+bool OfferFrame(const ScreenModel& model);
+
+// Display thread: copies out the latest handed frame.
+void ReadHandedFrame(HandedFrame& frame);
+
+// Display thread: no more frames for now (the window closed).
+void CancelFrameRequest();

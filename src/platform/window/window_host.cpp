@@ -1,0 +1,112 @@
+// The seam functions of the window host, all called on the game thread: real clocks, the
+// key queue fed by the window or the terminal, yielding key waits and the frame hand-over.
+#include "platform/window/window_host.h"
+
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+
+#include "platform/host.h"
+#include "platform/screen.h"
+#include "platform/window/audio_out.h"
+#include "platform/window/frame_handover.h"
+#include "platform/window/key_map.h"
+#include "platform/window/key_queue.h"
+#include "platform/window/terminal.h"
+
+namespace {
+
+// A waiting game is woken at once by a key or by the display asking for a frame, so this
+// is only how often it looks round for anything else.
+constexpr int idleSleepMs = 20;
+
+double SecondsSinceMidnightNow() {
+  const auto now = std::chrono::system_clock::now();
+  const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
+  std::tm local{};
+  localtime_r(&seconds, &local);
+  const auto fraction = now - std::chrono::system_clock::from_time_t(seconds);
+  return local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec +
+         std::chrono::duration<double>(fraction).count();
+}
+
+const std::chrono::steady_clock::time_point programStart = std::chrono::steady_clock::now();
+const double startSecondsSinceMidnight = SecondsSinceMidnightNow();
+
+struct TextScreen {
+  bool graphicsOn = false;
+  bool textBoxAsked = false;
+  std::string writtenText;  // since the text screen was last left, for the message box
+};
+
+TextScreen textScreen;
+
+bool TerminalKeysAvailable() {
+  static const bool interactive = TerminalIsInteractive();
+  return !textScreen.graphicsOn && interactive;
+}
+
+}  // namespace
+
+void PrepareGameSeam() {
+  textScreen = TextScreen{};
+  SetFrameReadyHandler([] { PostHostRequest(HostRequest::FrameReady); });
+}
+
+int64_t HostNowNanoseconds(HostClockUse) {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() -
+                                                              programStart)
+      .count();
+}
+
+double HostStartSecondsSinceMidnight() {
+  return startSecondsSinceMidnight;
+}
+
+bool HostTakeKey(std::string& key) {
+  if (TakeQueuedKey(key)) return true;
+  if (!TerminalKeysAvailable()) return false;
+  EnterTerminalRawMode();
+  for (const std::string& typed : KeysFromTerminalBytes(ReadTerminalBytes())) QueueKey(typed);
+  return TakeQueuedKey(key);
+}
+
+void HostIdle() {
+  if (TerminalKeysAvailable()) {
+    WaitForTerminalInput(idleSleepMs);
+    return;
+  }
+  if (!textScreen.graphicsOn && !textScreen.textBoxAsked) {
+    textScreen.textBoxAsked = true;
+    PostTextBoxRequest(textScreen.writtenText);
+  }
+  WaitForQueuedKey(idleSleepMs);
+}
+
+void HostOfferFrame() {
+  OfferFrame(screen);
+}
+
+void HostSetGraphicsMode(bool graphics) {
+  if (graphics == textScreen.graphicsOn) return;
+  textScreen.graphicsOn = graphics;
+  if (graphics) {
+    // The terminal is left as it was found while the window has the keys.
+    RestoreTerminal();
+    textScreen.textBoxAsked = false;
+    textScreen.writtenText.clear();
+    PostHostRequest(HostRequest::OpenWindow);
+  } else {
+    PostHostRequest(HostRequest::CloseWindow);
+  }
+}
+
+void HostWriteText(const std::string& text) {
+  std::fwrite(text.data(), 1, text.size(), stdout);
+  std::fflush(stdout);
+  textScreen.writtenText += text;
+}
+
+void HostWriteFmRegister(uint8_t reg, uint8_t value) {
+  QueueAudioRegisterWrite(FmRegisterWrite{HostNowNanoseconds(HostClockUse::ClockRead), reg, value});
+}
