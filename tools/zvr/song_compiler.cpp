@@ -1,0 +1,185 @@
+// The song compiler: each voice's events become notes, holds and commands that the
+// sequencer plays at their written lengths, padded so that the channels stay together.
+#include "song_compiler.h"
+
+#include <algorithm>
+#include <array>
+
+namespace {
+
+constexpr int16_t longestHold = firstCommandWord - 1;
+
+// One thing a channel plays: a whole note (ties joined), a rest, or an empty step.
+struct PlayedItem {
+  EventKind kind = EventKind::Rest;
+  int block = 0;
+  int16_t noteCode = 0;
+  int64_t hundredths = 0;
+};
+
+struct ChannelWriter {
+  std::vector<int16_t> words;
+  int64_t calls = 0;  // calls of MusicTick beyond the written lengths
+  int64_t length = -1;
+  int block = -1;
+
+  void Command(int16_t command, int16_t argument) {
+    words.push_back(command);
+    words.push_back(argument);
+    ++calls;
+  }
+  void Step() {
+    words.push_back(emptyStepWord);
+    ++calls;
+  }
+  void Note(const PlayedItem& note) {
+    if (note.hundredths != length) {
+      Command(lengthCommand, static_cast<int16_t>(note.hundredths));
+      length = note.hundredths;
+    }
+    if (note.block != block) {
+      Command(blockCommand, static_cast<int16_t>(note.block));
+      block = note.block;
+    }
+    // Under a command word or a long argument the sequencer would not hold the note.
+    if (words.back() >= firstCommandWord) Step();
+    words.push_back(note.noteCode);
+    ++calls;
+  }
+  void Rest(int64_t hundredths) {
+    while (hundredths > 0) {
+      const int64_t part = std::min<int64_t>(hundredths, longestHold);
+      Command(holdCommand, static_cast<int16_t>(part));
+      hundredths -= part;
+    }
+  }
+};
+
+// items[b]: what the channel plays that ends in bar b (a tied note counts where it ends).
+bool CollectItems(const SongSource& song, int c, const std::string& name,
+                  std::vector<std::vector<PlayedItem>>& items, std::vector<bool>& tiedAcross,
+                  std::string& error) {
+  items.assign(song.bars.size(), {});
+  tiedAcross.assign(song.bars.size(), false);
+  int64_t chainStart = -1;
+  for (size_t b = 0; b < song.bars.size(); ++b) {
+    const SourceBar& bar = song.bars[b];
+    Fraction time = bar.startSeconds;
+    std::vector<SourceEvent> wholeBarRest;
+    const std::vector<SourceEvent>* events = &bar.events[c];
+    if (events->empty()) {
+      wholeBarRest.push_back(SourceEvent{EventKind::Rest, 0, 0, bar.seconds, false, bar.line});
+      events = &wholeBarRest;
+    }
+    for (const SourceEvent& event : *events) {
+      const int64_t start = RoundToHundredths(time);
+      time = time + event.seconds;
+      const int64_t end = RoundToHundredths(time);
+      if (event.kind == EventKind::Step) {
+        items[b].push_back(PlayedItem{EventKind::Step});
+      } else if (event.kind == EventKind::Rest) {
+        if (end > start) items[b].push_back(PlayedItem{EventKind::Rest, 0, 0, end - start});
+      } else {
+        if (chainStart < 0) chainStart = start;
+        if (event.tiedToNext) continue;
+        const int64_t hundredths = end - chainStart;
+        chainStart = -1;
+        if (hundredths < 1 || hundredths > 32767) {
+          error = name + ":" + std::to_string(event.line) + ": bar " + std::to_string(bar.number) +
+                  ", voice " + std::to_string(c + 1) + ": " +
+                  NoteName(event.block, event.noteCode) + " lasts " + std::to_string(hundredths) +
+                  " hundredths; a note lasts 1 to 32767";
+          return false;
+        }
+        items[b].push_back(PlayedItem{EventKind::Note, event.block, event.noteCode, hundredths});
+      }
+    }
+    tiedAcross[b] = chainStart >= 0;
+  }
+  return true;
+}
+
+}  // namespace
+
+int16_t NoteBufferFactorFor(int channelCount, int lastRow) {
+  // Row starts are word indexes (row * N + 1) compared against L / N, so the last row start
+  // must stay below it: N * (lastRow * N + 1) < L = (N + 1) * factor.
+  const int64_t n = channelCount;
+  const int64_t factor = n * (int64_t{lastRow} * n + 1) / (n + 1) + 1;
+  if ((n + 1) * factor > 32767) return 0;
+  return static_cast<int16_t>(factor);
+}
+
+bool CompileSong(const SongSource& song, const std::string& displayName, ZevrinImage& image,
+                 std::string& error) {
+  const int n = song.channelCount;
+  image = ZevrinImage{};
+  image.channelCount = static_cast<int16_t>(n);
+  std::array<ChannelWriter, maxChannels> writers;
+  std::array<std::vector<std::vector<PlayedItem>>, maxChannels> items;
+  std::array<std::vector<bool>, maxChannels> tiedAcross;
+  for (int c = 0; c < n; ++c) {
+    image.instruments.push_back(song.instruments[c]);
+    image.enabled.push_back(song.voiced[c] ? 1 : 0);
+    if (!song.voiced[c]) continue;
+    if (!CollectItems(song, c, displayName, items[c], tiedAcross[c], error)) return false;
+    // The first length and block go ahead of everything, so the first note is past the
+    // two rows in which the sequencer never holds a note.
+    PlayedItem first{EventKind::Note, 4, 0, 0};
+    for (const auto& bar : items[c]) {
+      const auto note = std::find_if(bar.begin(), bar.end(),
+                                     [](const PlayedItem& i) { return i.kind == EventKind::Note; });
+      if (note != bar.end()) {
+        first = *note;
+        break;
+      }
+    }
+    ChannelWriter& writer = writers[c];
+    writer.Command(lengthCommand, static_cast<int16_t>(first.hundredths));
+    writer.length = first.hundredths;
+    writer.Command(blockCommand, static_cast<int16_t>(first.block));
+    writer.block = first.block;
+  }
+  for (size_t b = 0; b < song.bars.size(); ++b) {
+    int64_t mostCalls = 0;
+    for (int c = 0; c < n; ++c) {
+      if (!song.voiced[c]) continue;
+      for (const PlayedItem& item : items[c][b]) {
+        if (item.kind == EventKind::Note) writers[c].Note(item);
+        if (item.kind == EventKind::Rest) writers[c].Rest(item.hundredths);
+        if (item.kind == EventKind::Step) writers[c].Step();
+      }
+      mostCalls = std::max(mostCalls, writers[c].calls);
+    }
+    // Every note and rest takes one call more than its length, and every command or step
+    // one call: equal calls at each bar line keep the channels together at any call rate.
+    for (int c = 0; c < n; ++c) {
+      if (!song.voiced[c] || tiedAcross[c][b]) continue;
+      while (writers[c].calls < mostCalls) writers[c].Step();
+    }
+  }
+  size_t rows = 0;
+  for (int c = 0; c < n; ++c) {
+    if (!song.voiced[c]) continue;
+    writers[c].words.push_back(endCommand);
+    rows = std::max(rows, writers[c].words.size());
+  }
+  image.noteBufferFactor = NoteBufferFactorFor(n, static_cast<int>(rows) - 1);
+  if (image.noteBufferFactor == 0) {
+    int fitting = 1;
+    while (NoteBufferFactorFor(n, fitting) != 0) ++fitting;
+    error = displayName + ": the song is too long: it needs " + std::to_string(rows) +
+            " rows, and with " + std::to_string(n) +
+            " channels the sequencer steps through at most " + std::to_string(fitting) +
+            "; use fewer channels (the highest voice number sets them) or " +
+            "fewer notes, commands and repeats";
+    return false;
+  }
+  image.noteWords.assign(rows * static_cast<size_t>(n), 0);
+  for (int c = 0; c < n; ++c) {
+    for (size_t r = 0; r < writers[c].words.size(); ++r) {
+      image.noteWords[r * static_cast<size_t>(n) + static_cast<size_t>(c)] = writers[c].words[r];
+    }
+  }
+  return true;
+}

@@ -1,0 +1,48 @@
+// The song source of data/songs/*.song: its parser, which expands repeats and checks every
+// bar, giving the compiler voices of events with exact times.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "exact_time.h"
+#include "music/fm_chip.h"
+
+inline constexpr int maxChannels = 9;
+
+enum class EventKind : uint8_t { Note, Rest, Step };
+
+struct SourceEvent {
+  EventKind kind = EventKind::Rest;
+  int block = 0;         // Note: the chip block, 1..6
+  int16_t noteCode = 0;  // Note: the sequencer's code of the note within its block
+  Fraction seconds;      // Rest and Note; a Step takes no written time
+  bool tiedToNext = false;
+  int line = 0;
+};
+
+struct SourceBar {
+  int number = 0;  // which `bar` of the source text this is a pass of, from 1
+  int line = 0;
+  Fraction startSeconds;
+  Fraction seconds;
+  // events[c - 1]: channel c's events; a voice without a line rests for the whole bar.
+  std::array<std::vector<SourceEvent>, maxChannels> events;
+};
+
+struct SongSource {
+  std::string title;
+  int channelCount = 0;                    // the highest voice number
+  std::array<bool, maxChannels> voiced{};  // channel has a voice line
+  std::array<FmInstrument, maxChannels> instruments{};
+  std::vector<SourceBar> bars;  // repeats expanded, in playing order
+};
+
+// Parses a source text. On failure error reads "NAME:LINE: what is wrong".
+bool ParseSongSource(const std::string& text, const std::string& displayName, SongSource& song,
+                     std::string& error);
+
+// Note name of a block and code, as the source writes it ("C#4"); "" for no note code.
+std::string NoteName(int block, int16_t noteCode);

@@ -1,0 +1,386 @@
+// bouncetron-zvr: compiles song sources into song files, checks, dumps, traces, renders,
+// plays and times them with the game's own loader and sequencer.
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/replay/replay_host.h"
+#include "song_compiler.h"
+#include "song_dump.h"
+#include "song_player.h"
+#include "song_runner.h"
+#include "song_source.h"
+#include "vgm_writer.h"
+#include "zevrin_file.h"
+
+namespace {
+
+constexpr int exitFailed = 1;
+constexpr int exitBadArguments = 2;
+constexpr int64_t syncLimitNs = 20000000;  // the channels may part by 20 ms at a loop point
+
+struct Command {
+  const char* name;
+  const char* usage;
+  const char* help;
+  std::vector<std::string> valueOptions;  // options that take a value
+  std::vector<std::string> flagOptions;
+  size_t positionals;
+};
+
+const Command commands[] = {
+    {"compile",
+     "compile SRC.song -o OUT.zvr",
+     "Compiles a song source into a song file. On an error nothing is written.",
+     {"-o"},
+     {},
+     1},
+    {"check",
+     "check FILE",
+     "Loads FILE with the game's LoadSong and prints the result, e.g. \"SongLoaded 1\".\n"
+     "Exit status 0 only for a loaded song.",
+     {},
+     {},
+     1},
+    {"dump",
+     "dump [--source] FILE",
+     "Prints the header, the instruments and every channel's rows by their meaning.\n"
+     "--source prints a song source instead that compiles back to the same bytes.",
+     {},
+     {"--source"},
+     1},
+    {"trace",
+     "trace FILE [--calls N] [--interval S]",
+     "Loads FILE and calls MusicTick N times (default 1000), S seconds apart (default 0.002),\n"
+     "on a clock from 0. Prints every register write as CALL SECONDS REG VALUE; the load's\n"
+     "writes have call 0.",
+     {"--calls", "--interval"},
+     {},
+     1},
+    {"render",
+     "render FILE -o OUT.wav|OUT.vgm [--seconds S] [--interval S]",
+     "Runs the song as trace does (default interval 0.002) for S seconds (default: to its\n"
+     "first loop point and one second more) and writes 16-bit PCM WAV through the emulated\n"
+     "chip, or a VGM 1.51 file of the register writes for a YM3812.",
+     {"-o", "--seconds", "--interval"},
+     {},
+     1},
+    {"play",
+     "play FILE [--interval S]",
+     "Plays the song through the speakers until Enter, calling MusicTick every S seconds\n"
+     "(default 0.002) on the real clock.",
+     {"--interval"},
+     {},
+     1},
+    {"sync",
+     "sync FILE [--interval S] [--loops K]",
+     "Steps each channel every S seconds (default 0.005) from the top to its end command,\n"
+     "K times over (default 2, each loop starting where the earliest channel ended), and\n"
+     "reports when each channel got there and its drift from the earliest. Exit status 1\n"
+     "if they part by more than 0.020 s.",
+     {"--interval", "--loops"},
+     {},
+     1},
+};
+
+int Usage() {
+  std::fputs("usage: bouncetron-zvr COMMAND ARGUMENTS (COMMAND --help for more)\n", stderr);
+  for (const Command& command : commands)
+    std::fprintf(stderr, "  bouncetron-zvr %s\n", command.usage);
+  return exitBadArguments;
+}
+
+int BadArguments(const Command& command, const std::string& message) {
+  std::fprintf(stderr, "bouncetron-zvr %s: %s\nusage: bouncetron-zvr %s\n", command.name,
+               message.c_str(), command.usage);
+  return exitBadArguments;
+}
+
+struct Arguments {
+  std::vector<std::string> positionals;
+  std::map<std::string, std::string> values;
+  std::map<std::string, bool> flags;
+};
+
+bool Contains(const std::vector<std::string>& list, const std::string& word) {
+  for (const std::string& item : list) {
+    if (item == word) return true;
+  }
+  return false;
+}
+
+bool ParseSeconds(const std::string& text, double lowest, double highest, int64_t& ns) {
+  char* end = nullptr;
+  const double value = std::strtod(text.c_str(), &end);
+  if (text.empty() || *end != '\0' || !std::isfinite(value) || value < lowest || value > highest) {
+    return false;
+  }
+  ns = std::llround(value * 1e9);
+  return true;
+}
+
+bool ParseCount(const std::string& text, int64_t highest, int64_t& count) {
+  char* end = nullptr;
+  const long long value = std::strtoll(text.c_str(), &end, 10);
+  if (text.empty() || *end != '\0' || value < 1 || value > highest) return false;
+  count = value;
+  return true;
+}
+
+std::string BaseName(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+int Compile(const std::string& sourcePath, const std::string& outputPath) {
+  std::vector<uint8_t> text;
+  if (!ReadWholeFile(sourcePath, text)) {
+    std::fprintf(stderr, "bouncetron-zvr: cannot read %s\n", sourcePath.c_str());
+    return exitFailed;
+  }
+  SongSource song;
+  ZevrinImage image;
+  std::string error;
+  const std::string name = BaseName(sourcePath);
+  if (!ParseSongSource(std::string(text.begin(), text.end()), name, song, error) ||
+      !CompileSong(song, name, image, error) ||
+      !WriteFileWhole(outputPath, EncodeZevrin(image), error)) {
+    std::fprintf(stderr, "%s\n", error.c_str());
+    return exitFailed;
+  }
+  return 0;
+}
+
+bool ReadSongFile(const std::string& path, ZevrinImage& image) {
+  std::vector<uint8_t> bytes;
+  std::string error;
+  if (!ReadWholeFile(path, bytes)) {
+    std::fprintf(stderr, "bouncetron-zvr: cannot read %s\n", path.c_str());
+    return false;
+  }
+  if (!DecodeZevrin(bytes, image, error)) {
+    std::fprintf(stderr, "bouncetron-zvr: %s: %s\n", path.c_str(), error.c_str());
+    return false;
+  }
+  return true;
+}
+
+int Dump(const std::string& path, bool asSource) {
+  ZevrinImage image;
+  if (!ReadSongFile(path, image)) return exitFailed;
+  if (!asSource) {
+    std::fputs(SongListing(image).c_str(), stdout);
+    return 0;
+  }
+  std::string source, error;
+  if (!SongAsSource(image, source, error)) {
+    std::fprintf(stderr, "bouncetron-zvr: %s cannot be written as a source: %s\n", path.c_str(),
+                 error.c_str());
+    return exitFailed;
+  }
+  std::fputs(source.c_str(), stdout);
+  // The source is only worth having if it gives these very bytes again.
+  SongSource song;
+  ZevrinImage again;
+  if (!ParseSongSource(source, "(dump)", song, error) ||
+      !CompileSong(song, "(dump)", again, error) || EncodeZevrin(again) != EncodeZevrin(image)) {
+    std::fprintf(stderr,
+                 "bouncetron-zvr: %s: the source above does not compile back to the same "
+                 "bytes%s%s\n",
+                 path.c_str(), error.empty() ? "" : ": ", error.c_str());
+    return exitFailed;
+  }
+  return 0;
+}
+
+int Check(const std::string& path) {
+  const int16_t result = BeginSongRun(path);
+  std::printf("%s %d\n", SongResultName(result), result);
+  return result == 1 ? 0 : exitFailed;
+}
+
+void PrintWrites(int64_t call, const std::vector<FmRegisterWrite>& writes, void*) {
+  for (const FmRegisterWrite& write : writes) {
+    std::printf("%lld %lld.%06lld %02x %02x\n", static_cast<long long>(call),
+                static_cast<long long>(write.timeNs / 1000000000),
+                static_cast<long long>(write.timeNs % 1000000000 / 1000), write.reg, write.value);
+  }
+}
+
+int Trace(const std::string& path, int64_t calls, int64_t intervalNs) {
+  const int16_t result = BeginSongRun(path);
+  if (result != 1) {
+    std::fprintf(stderr, "bouncetron-zvr: %s: %s %d\n", path.c_str(), SongResultName(result),
+                 result);
+    return exitFailed;
+  }
+  PrintWrites(0, ReplayFmWrites(), nullptr);
+  RunSongCalls(calls, intervalNs, PrintWrites, nullptr);
+  return 0;
+}
+
+bool EndsWith(const std::string& text, const std::string& tail) {
+  return text.size() >= tail.size() &&
+         text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+int Render(const std::string& path, const std::string& output, int64_t durationNs,
+           int64_t intervalNs) {
+  const bool vgm = EndsWith(output, ".vgm");
+  if (durationNs <= 0) {
+    durationNs = 60000000000;
+    int64_t earliest = INT64_MAX;
+    for (const ChannelLoopEnd& end : MeasureLoopEnds(path, 0, intervalNs, 3600000000000)) {
+      if (end.reached && end.endNs < earliest) earliest = end.endNs;
+    }
+    if (earliest != INT64_MAX) durationNs = earliest + 1000000000;
+  }
+  int16_t result = 0;
+  const std::vector<FmRegisterWrite> writes = SongRunWrites(path, durationNs, intervalNs, result);
+  if (result != 1) {
+    std::fprintf(stderr, "bouncetron-zvr: %s: %s %d\n", path.c_str(), SongResultName(result),
+                 result);
+    return exitFailed;
+  }
+  std::string error;
+  if (vgm ? !WriteFileWhole(output, EncodeVgm(writes, durationNs), error)
+          : !RenderFmWritesToWav(writes, durationNs, output)) {
+    std::fprintf(stderr, "bouncetron-zvr: %s\n",
+                 error.empty() ? ("cannot write " + output).c_str() : error.c_str());
+    return exitFailed;
+  }
+  return 0;
+}
+
+int Sync(const std::string& path, int64_t intervalNs, int64_t loops) {
+  const int16_t result = BeginSongRun(path);
+  if (result != 1) {
+    std::fprintf(stderr, "bouncetron-zvr: %s: %s %d\n", path.c_str(), SongResultName(result),
+                 result);
+    return exitFailed;
+  }
+  int64_t firstCallNs = 0;
+  int64_t widestSpreadNs = 0;
+  bool allEnded = true;
+  for (int64_t loop = 1; loop <= loops && allEnded; ++loop) {
+    const std::vector<ChannelLoopEnd> ends =
+        MeasureLoopEnds(path, firstCallNs, intervalNs, firstCallNs + 3600000000000);
+    int64_t earliest = INT64_MAX, latest = 0;
+    for (const ChannelLoopEnd& end : ends) {
+      if (!end.reached) continue;
+      earliest = std::min(earliest, end.endNs);
+      latest = std::max(latest, end.endNs);
+    }
+    std::printf("loop %lld, from %.6f s:\n", static_cast<long long>(loop), firstCallNs / 1e9);
+    for (const ChannelLoopEnd& end : ends) {
+      if (!end.reached) {
+        std::printf("  channel %d never reaches its end command\n", end.channel);
+        allEnded = false;
+        continue;
+      }
+      std::printf("  channel %d ends at %.6f s, drift %+.3f s\n", end.channel, end.endNs / 1e9,
+                  (end.endNs - earliest) / 1e9);
+    }
+    if (!allEnded || ends.empty()) break;
+    std::printf("  spread %.3f s\n", (latest - earliest) / 1e9);
+    widestSpreadNs = std::max(widestSpreadNs, latest - earliest);
+    firstCallNs = earliest + intervalNs;
+  }
+  if (!allEnded) return exitFailed;
+  const bool together = widestSpreadNs <= syncLimitNs;
+  std::printf("widest spread %.3f s, %s 0.020 s\n", widestSpreadNs / 1e9,
+              together ? "within" : "more than");
+  return together ? 0 : exitFailed;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) return Usage();
+  const std::string name = argv[1];
+  if (name == "--help" || name == "-h" || name == "help") {
+    Usage();
+    return 0;
+  }
+  const Command* command = nullptr;
+  for (const Command& candidate : commands) {
+    if (name == candidate.name) command = &candidate;
+  }
+  if (command == nullptr) {
+    std::fprintf(stderr, "bouncetron-zvr: unknown command `%s`\n", name.c_str());
+    return Usage();
+  }
+  Arguments arguments;
+  for (int i = 2; i < argc; ++i) {
+    const std::string word = argv[i];
+    if (word == "--help" || word == "-h") {
+      std::printf("usage: bouncetron-zvr %s\n%s\n", command->usage, command->help);
+      return 0;
+    }
+    if (Contains(command->valueOptions, word)) {
+      if (i + 1 >= argc) return BadArguments(*command, word + " needs a value");
+      if (arguments.values.count(word) != 0)
+        return BadArguments(*command, word + " is given twice");
+      arguments.values[word] = argv[++i];
+    } else if (Contains(command->flagOptions, word)) {
+      arguments.flags[word] = true;
+    } else if (word.size() > 1 && word[0] == '-') {
+      return BadArguments(*command, "unknown option " + word);
+    } else {
+      arguments.positionals.push_back(word);
+    }
+  }
+  if (arguments.positionals.size() != command->positionals) {
+    return BadArguments(*command,
+                        arguments.positionals.empty() ? "a file is needed" : "one file only");
+  }
+  const std::string& file = arguments.positionals[0];
+  const auto value = [&](const std::string& option) {
+    const auto found = arguments.values.find(option);
+    return found == arguments.values.end() ? std::string() : found->second;
+  };
+  int64_t intervalNs = name == "sync" ? 5000000 : 2000000;
+  if (!value("--interval").empty() && !ParseSeconds(value("--interval"), 1e-6, 1.0, intervalNs)) {
+    return BadArguments(*command, "--interval takes seconds from 0.000001 to 1");
+  }
+  const bool needsOutput = name == "compile" || name == "render";
+  if (needsOutput && value("-o").empty()) return BadArguments(*command, "-o OUT is needed");
+  if (name == "compile") return Compile(file, value("-o"));
+  if (name == "check") return Check(file);
+  if (name == "dump") return Dump(file, arguments.flags.count("--source") != 0);
+  if (name == "trace") {
+    int64_t calls = 1000;
+    if (!value("--calls").empty() && !ParseCount(value("--calls"), 1000000000, calls)) {
+      return BadArguments(*command, "--calls takes a whole number from 1");
+    }
+    return Trace(file, calls, intervalNs);
+  }
+  if (name == "render") {
+    const std::string output = value("-o");
+    if (!EndsWith(output, ".wav") && !EndsWith(output, ".vgm")) {
+      return BadArguments(*command, "-o names a .wav or a .vgm file");
+    }
+    int64_t durationNs = 0;
+    if (!value("--seconds").empty() &&
+        !ParseSeconds(value("--seconds"), 0.001, 3600.0, durationNs)) {
+      return BadArguments(*command, "--seconds takes seconds from 0.001 to 3600");
+    }
+    return Render(file, output, durationNs, intervalNs);
+  }
+  if (name == "play") {
+    std::string error;
+    if (!PlaySongUntilEnter(file, intervalNs, error)) {
+      std::fprintf(stderr, "bouncetron-zvr: %s\n", error.c_str());
+      return exitFailed;
+    }
+    return 0;
+  }
+  int64_t loops = 2;
+  if (!value("--loops").empty() && !ParseCount(value("--loops"), 100, loops)) {
+    return BadArguments(*command, "--loops takes a whole number from 1 to 100");
+  }
+  return Sync(file, intervalNs, loops);
+}
