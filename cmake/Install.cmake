@@ -1,0 +1,25 @@
+# cmake --install: the game behind a launcher that enters its data folder, the data files,
+# the song and font tools, a desktop entry with an icon drawn by the game, and manual pages.
+include(GNUInstallDirs)
+if(TARGET bouncetron)
+  install(TARGETS bouncetron RUNTIME DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/bouncetron)
+endif()
+install(PROGRAMS packaging/bouncetron-launcher.sh DESTINATION ${CMAKE_INSTALL_BINDIR} RENAME bouncetron)
+foreach(tool bouncetron-zvr bouncetron-font)
+  if(TARGET ${tool})
+    install(TARGETS ${tool} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  endif()
+endforeach()
+install(DIRECTORY ${BOUNCETRON_DATA_DIR}/ DESTINATION ${CMAKE_INSTALL_DATADIR}/bouncetron
+  FILES_MATCHING PATTERN "*.dat" PATTERN "*.zvr")
+install(FILES packaging/bouncetron.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+if(TARGET bouncetron_icon)
+  install(FILES ${CMAKE_BINARY_DIR}/bouncetron.png
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/64x64/apps)
+endif()
+foreach(page bouncetron.6 bouncetron-zvr.1 bouncetron-font.1)
+  if(EXISTS ${CMAKE_SOURCE_DIR}/docs/man/${page})
+    string(REGEX REPLACE ".*\\." "" section ${page})
+    install(FILES docs/man/${page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man${section})
+  endif()
+endforeach()
