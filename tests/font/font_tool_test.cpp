@@ -18,7 +18,7 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::string fontTool = BOUNCETRON_BINARY_DIR "/tools/font/bouncetron-font";
-const std::string embedTool = BOUNCETRON_BINARY_DIR "/data/bouncetron-textfont-embed";
+const std::string embedTool = BOUNCETRON_BINARY_DIR "/bouncetron-textfont-embed";
 const std::string glyphSource = BOUNCETRON_SOURCE_DIR "/data/font/glyphs.txt";
 
 struct ToolRun {
