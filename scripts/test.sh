@@ -1,10 +1,24 @@
 #!/bin/bash
-# Builds everything and runs the whole test suite: the normal build, then the same suite
-# under AddressSanitizer and UndefinedBehaviorSanitizer.
+# Builds everything and runs the whole test suite three ways: the normal build, the same
+# suite under AddressSanitizer and UndefinedBehaviorSanitizer, and a bounded fuzzing run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 jobs=$(nproc)
+
+echo "== normal build"
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j"$jobs"
-(cd build && ctest --output-on-failure -j"$jobs")
+(cd build && ctest --output-on-failure -j"$jobs" --timeout 900)
+
+echo "== AddressSanitizer and UndefinedBehaviorSanitizer build"
+cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBOUNCETRON_SANITIZE=ON \
+  -DBOUNCETRON_BENCH=OFF >/dev/null
+cmake --build build-sanitize -j"$jobs"
+(cd build-sanitize && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
+  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  LSAN_OPTIONS=suppressions="$PWD/../scripts/lsan.supp" \
+  ctest --output-on-failure -j"$jobs" --timeout 1800)
+
+echo "== fuzzing"
+FUZZ_SECONDS=${FUZZ_SECONDS:-60} bash scripts/fuzz.sh
