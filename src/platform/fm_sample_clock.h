@@ -9,16 +9,15 @@ struct FmSampleClock {
   double framesPerNs = 0.0;     // the device's rate as measured against host time
   double referenceFrame = 0.0;  // estimated stream frame at referenceNs
   int64_t referenceNs = 0;
-  double loopPhaseGain = 0.0;  // second-order loop gains for one callback's step
-  double loopRateGain = 0.0;
+  int64_t startNs = 0;  // host time of the first callback
   double nominalCallbackNs = 0.0;
+  double finalBandwidthHz = 0.0;
   double resetFrames = 0.0;  // an error this large means the stream stalled: start over
   bool started = false;
 };
 
-// framesPerCallback: the device's buffer; bandwidthHz: how fast the loop follows the device.
-void StartFmSampleClock(FmSampleClock& clock, int sampleRate, int framesPerCallback,
-                        double bandwidthHz = 0.05);
+// framesPerCallback: the device's buffer, which sets how often the loop hears from it.
+void StartFmSampleClock(FmSampleClock& clock, int sampleRate, int framesPerCallback);
 
 // One callback: at host time hostNs the device asked for the frames starting at streamFrame.
 void ObserveFmSampleClock(FmSampleClock& clock, int64_t hostNs, int64_t streamFrame);
