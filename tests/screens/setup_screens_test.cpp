@@ -1,6 +1,8 @@
 // The controls question and pages, the difficulty and speed screens and the reading page.
 #include "screens/setup_screens.h"
 
+#include <algorithm>
+
 #include "../match/match_fixture.h"
 #include "platform/keyboard.h"
 
@@ -26,6 +28,8 @@ class ControlsQuestionTest : public MatchTest,
 // A shown page takes one more key to close; a skipped one leaves that key queued.
 TEST_P(ControlsQuestionTest, OnlyYesShowsThePageAndTheSongIsRewoundEitherWay) {
   const QuestionCase& c = GetParam();
+  LoadBlockFont();
+  LoadColourRamps();
   gameSettings.mode = 2;
   QueueKeys({c.answer, "z"});
   ReplayClearFmWrites();
@@ -135,15 +139,38 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 // Looks at the screen once enough frames have run, then lets the screen close.
-int framesSeenAtCheck = 0;
-bool outlineWholeAtCheck = false;
+struct BoxCheck {
+  int frames = 0;
+  bool outlineWhole = false;
+  int ballX = -1, ballY = -1;  // the sprite's corner, found from the ball's own pixels
+};
+BoxCheck boxCheck;
+
 void CheckTheBoxThenLeave() {
-  if (framesSeenAtCheck != 0) return;
-  framesSeenAtCheck = ReplayFramesOffered();
-  outlineWholeAtCheck =
+  if (boxCheck.frames != 0) return;
+  boxCheck.frames = ReplayFramesOffered();
+  boxCheck.outlineWhole =
       CountPixels(2, 80, 317, 80, 255) == 316 && CountPixels(2, 199, 317, 199, 255) == 316 &&
       CountPixels(2, 80, 2, 199, 255) == 120 && CountPixels(317, 80, 317, 199, 255) == 120;
+  int left = screenWidth, top = screenHeight;
+  for (int y = 81; y < 199; ++y) {
+    for (int x = 3; x < 317; ++x) {
+      const int colour = ReadPixel(x, y);
+      if (colour < 200 || colour > 207) continue;
+      left = std::min(left, x);
+      top = std::min(top, y);
+    }
+  }
+  boxCheck.ballX = left - 1;
+  boxCheck.ballY = top - 2;
   ReplayQueueKey(enterKey);
+}
+
+// Where a corner starting at start and moving +1 is after some moves, turning at low and high.
+int Bounced(int start, int low, int high, int moves) {
+  const int span = high - low;
+  const int phase = (start - low + moves) % (2 * span);
+  return low + (phase <= span ? phase : 2 * span - phase);
 }
 
 TEST(SpeedDemonstration, BallBouncesInsideTheOutline) {
@@ -159,9 +186,17 @@ TEST(SpeedDemonstration, BallBouncesInsideTheOutline) {
   pacerState.tickSnapshot = 256.0f;
   gameSettings.gameSpeed = 1.0f;
   SpeedScreen();
-  // One full sweep each way on both axes takes under 600 frames from the start.
-  EXPECT_GE(framesSeenAtCheck, 600);
-  EXPECT_TRUE(outlineWholeAtCheck);
+  // Past one full sweep each way on both axes (under 600 frames from the start).
+  ASSERT_GE(boxCheck.frames, 600);
+  EXPECT_TRUE(boxCheck.outlineWhole);
+  // The frame count seen by the host is close to, not exactly, the number of moves made.
+  bool onTrack = false;
+  for (int moves = boxCheck.frames - 5; moves <= boxCheck.frames + 5; ++moves) {
+    onTrack = onTrack || (Bounced(155, 3, 300, moves) == boxCheck.ballX &&
+                          Bounced(140, 81, 182, moves) == boxCheck.ballY);
+  }
+  EXPECT_TRUE(onTrack) << "ball at " << boxCheck.ballX << ", " << boxCheck.ballY << " after "
+                       << boxCheck.frames << " frames";
 }
 
 TEST_F(MatchTest, ReadingPageClosesOnAnyKeyAndSwallowsIt) {
