@@ -70,7 +70,7 @@ int Compile(const std::string& sourcePath, const std::string& outputPath) {
   std::vector<std::string> warnings;
   std::vector<uint8_t> bytes = CompileGlyphFile(font, warnings);
   for (const std::string& warning : warnings) {
-    std::fprintf(stderr, "bouncetron-font: warning: %s:%s\n", sourcePath.c_str(), warning.c_str());
+    std::fprintf(stderr, "bouncetron-font: %s:%s\n", sourcePath.c_str(), warning.c_str());
   }
   if (!WriteWhole(outputPath, std::string(bytes.begin(), bytes.end()))) {
     return Fail(outputPath + ": cannot be written");

@@ -36,7 +36,7 @@ std::vector<uint8_t> CompileGlyphFile(const FontSource& font, std::vector<std::s
       }
     }
     if (lostPixels > 0) {
-      warnings.push_back("line " + std::to_string(glyph.line) + ": glyph " + std::to_string(code) +
+      warnings.push_back(std::to_string(glyph.line) + ": warning: glyph " + std::to_string(code) +
                          " loses " + std::to_string(lostPixels) +
                          " set pixel(s) that fall outside the glyph file");
     }

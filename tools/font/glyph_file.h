@@ -10,7 +10,7 @@
 
 // The file bytes of a 9 x 9 source: 1 for a set pixel, 0 for an empty one. Pixels that
 // fall outside the file (the first of code 1, all but the first of code 129) are lost;
-// each loss adds a warning naming the glyph and its line.
+// each loss adds a warning "LINE: warning: ..." naming the glyph and its line.
 std::vector<uint8_t> CompileGlyphFile(const FontSource& font, std::vector<std::string>& warnings);
 
 // The source form of glyph file bytes: every code with a set pixel, any non-zero byte set.
