@@ -5,9 +5,13 @@
 #include <algorithm>
 #include <array>
 
+#include "channel_clock.h"
+
 namespace {
 
 constexpr int16_t longestHold = firstCommandWord - 1;
+// The call interval at which every bar starts in the same call in all channels.
+constexpr int64_t syncIntervalNs = 5000000;
 
 // One thing a channel plays: a whole note (ties joined), a rest, or an empty step.
 struct PlayedItem {
@@ -19,19 +23,15 @@ struct PlayedItem {
 
 struct ChannelWriter {
   std::vector<int16_t> words;
-  int64_t calls = 0;  // calls of MusicTick beyond the written lengths
+  ChannelClock clock{syncIntervalNs};
   int64_t length = -1;
   int block = -1;
 
   void Command(int16_t command, int16_t argument) {
     words.push_back(command);
     words.push_back(argument);
-    ++calls;
   }
-  void Step() {
-    words.push_back(emptyStepWord);
-    ++calls;
-  }
+  void Step() { words.push_back(emptyStepWord); }
   void Note(const PlayedItem& note) {
     if (note.hundredths != length) {
       Command(lengthCommand, static_cast<int16_t>(note.hundredths));
@@ -44,7 +44,6 @@ struct ChannelWriter {
     // Under a command word or a long argument the sequencer would not hold the note.
     if (words.back() >= firstCommandWord) Step();
     words.push_back(note.noteCode);
-    ++calls;
   }
   void Rest(int64_t hundredths) {
     while (hundredths > 0) {
@@ -54,6 +53,35 @@ struct ChannelWriter {
     }
   }
 };
+
+// A channel's held notes and rests end at the first call on or after their end, on the
+// hundredths clock, so how long its steps and commands take together depends on where the
+// calls fall. Stepping every channel on the same call grid, the one that would start its
+// next bar latest sets the pace, and the others wait for it with empty steps of one call.
+template <typename IsFree>
+void PadToLatestChannel(std::array<ChannelWriter, maxChannels>& writers, int n, IsFree isFree) {
+  std::array<int64_t, maxChannels> startNs{};
+  int64_t latestNs = 0;
+  for (int c = 0; c < n; ++c) {
+    if (!isFree(c)) continue;
+    startNs[c] = RunToUnwrittenRow(writers[c].clock, writers[c].words);
+    latestNs = std::max(latestNs, startNs[c]);
+  }
+  for (int c = 0; c < n; ++c) {
+    if (!isFree(c)) continue;
+    for (int64_t ns = startNs[c]; ns < latestNs; ns += syncIntervalNs) writers[c].Step();
+  }
+}
+
+bool AlignedEndNeedsStep(std::array<ChannelWriter, maxChannels>& writers, int n,
+                         const SongSource& song) {
+  for (int c = 0; c < n; ++c) {
+    if (!song.voiced[c]) continue;
+    const int64_t endNs = RunToUnwrittenRow(writers[c].clock, writers[c].words);
+    return (endNs + syncIntervalNs) % 10000000 != 0;
+  }
+  return false;
+}
 
 // items[b]: what the channel plays that ends in bar b (a tied note counts where it ends).
 bool CollectItems(const SongSource& song, int c, const std::string& name,
@@ -141,7 +169,6 @@ bool CompileSong(const SongSource& song, const std::string& displayName, ZevrinI
     writer.block = first.block;
   }
   for (size_t b = 0; b < song.bars.size(); ++b) {
-    int64_t mostCalls = 0;
     for (int c = 0; c < n; ++c) {
       if (!song.voiced[c]) continue;
       for (const PlayedItem& item : items[c][b]) {
@@ -149,13 +176,16 @@ bool CompileSong(const SongSource& song, const std::string& displayName, ZevrinI
         if (item.kind == EventKind::Rest) writers[c].Rest(item.hundredths);
         if (item.kind == EventKind::Step) writers[c].Step();
       }
-      mostCalls = std::max(mostCalls, writers[c].calls);
     }
-    // Every note and rest takes one call more than its length, and every command or step
-    // one call: equal calls at each bar line keep the channels together at any call rate.
+    const bool last = b + 1 == song.bars.size();
+    PadToLatestChannel(writers, n,
+                       [&](int c) { return song.voiced[c] && (last || !tiedAcross[c][b]); });
+  }
+  // The song starts again on the call after the end command: keep that call on the same
+  // side of a hundredth as the very first call, so every pass is stepped alike.
+  if (AlignedEndNeedsStep(writers, n, song)) {
     for (int c = 0; c < n; ++c) {
-      if (!song.voiced[c] || tiedAcross[c][b]) continue;
-      while (writers[c].calls < mostCalls) writers[c].Step();
+      if (song.voiced[c]) writers[c].Step();
     }
   }
   size_t rows = 0;

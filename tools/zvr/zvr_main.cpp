@@ -78,7 +78,7 @@ const Command commands[] = {
     {"sync",
      "sync FILE [--interval S] [--loops K]",
      "Steps each channel every S seconds (default 0.005) from the top to its end command,\n"
-     "K times over (default 2, each loop starting where the earliest channel ended), and\n"
+     "K times over (default 1, each loop starting where the earliest channel ended), and\n"
      "reports when each channel got there and its drift from the earliest. Exit status 1\n"
      "if they part by more than 0.020 s.",
      {"--interval", "--loops"},
@@ -378,7 +378,7 @@ int main(int argc, char** argv) {
     }
     return 0;
   }
-  int64_t loops = 2;
+  int64_t loops = 1;
   if (!value("--loops").empty() && !ParseCount(value("--loops"), 100, loops)) {
     return BadArguments(*command, "--loops takes a whole number from 1 to 100");
   }
