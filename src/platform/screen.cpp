@@ -154,7 +154,7 @@ void FillBox(double x1, double y1, double x2, double y2, int colour) {
 
 void DrawCircle(double cx, double cy, double radius, int colour, double aspect) {
   const long r = RoundCoordinate(radius);
-  if (r < 0 || !(aspect > 0)) return;
+  if (r < 0 || std::isnan(aspect)) return;
   const long centreX = RoundCoordinate(cx);
   const long centreY = RoundCoordinate(cy);
   // The longer axis carries the whole radius; the other is that radius times the aspect.
