@@ -157,6 +157,43 @@ TEST_F(FontToolTest, PixelsOutsideTheFileAreLostWithAWarning) {
   EXPECT_EQ(Run(fontTool, {"compile", PathOf("fine.txt"), "-o", PathOf("fine.dat")}).errors, "");
 }
 
+// The same hash-sign glyph written in the ways the format allows must give the same bytes.
+TEST_F(FontToolTest, EverySpellingOfAGlyphGivesTheSameFile) {
+  const std::string rows[] = {"..#.#....", ".#####...", "..#.#....", ".#####...", "..#.#....",
+                              ".........", ".........", ".........", "#########"};
+  auto spell = [&](const std::string& glyphLine, const std::string& lineEnd,
+                   const std::string& rowIndent, const std::string& rowComment) {
+    std::string text = "# the hash sign" + lineEnd + "size 9x9   # the glyph size" + lineEnd +
+                       lineEnd + glyphLine + lineEnd;
+    for (const std::string& row : rows) text += rowIndent + row + rowComment + lineEnd;
+    return text;
+  };
+  struct Case {
+    const char* what;
+    std::string source;
+  };
+  const Case cases[] = {
+      {"plain", spell("glyph 35 #", "\n", "", "")},
+      {"carriage returns", spell("glyph 35 #", "\r\n", "", "")},
+      {"indented rows with comments", spell("glyph 35 #", "\n", "\t", "  # row")},
+      {"a word label and a comment", spell("glyph 35 hash # sign", "\n", "", "")},
+      {"no label", spell("glyph 035", "\n", "", "")},
+  };
+  std::vector<uint8_t> expected;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteText("hash.txt", c.source);
+    ToolRun run = Run(fontTool, {"compile", PathOf("hash.txt"), "-o", PathOf("hash.dat")});
+    ASSERT_EQ(run.status, 0) << run.errors;
+    std::vector<uint8_t> bytes = ReadBytes(PathOf("hash.dat"));
+    if (expected.empty()) expected = bytes;
+    EXPECT_EQ(bytes, expected);
+  }
+  // Column 0 of the last row: offset 8 of the block of code 35.
+  EXPECT_EQ(expected.at(81 * 35 - 82 + 8), 1);
+  EXPECT_EQ(std::count(expected.begin(), expected.end(), 1), 16 + 9);
+}
+
 TEST_F(FontToolTest, BadSourcesNameTheLineAndWriteNothing) {
   const std::string row = ".........\n";
   std::string nineRows;
