@@ -23,16 +23,27 @@ void MoveBall() {
   m.ballY = static_cast<int16_t>(m.ballY + (up ? -m.ballStep : m.ballStep));
 }
 
+// How each event turns the ball, by direction 1..4; 0 leaves the direction as it is.
+using BounceTable = int16_t[5];
+constexpr BounceTable leftHitTurn = {0, UpRight, 0, DownRight, 0};
+constexpr BounceTable rightHitTurn = {0, 0, UpLeft, 0, DownLeft};
+constexpr BounceTable topTurn = {0, DownLeft, DownRight, 0, 0};
+constexpr BounceTable bottomTurn = {0, 0, 0, UpLeft, UpRight};
+
+void Bounce(const BounceTable& table) {
+  int16_t& direction = matchState.ballDirection;
+  if (direction >= UpLeft && direction <= DownRight && table[direction] != 0) {
+    direction = table[direction];
+  }
+}
+
 // The probes read the picture the previous frame left, before this frame's redraw; anything
 // but background there is a paddle.
 Transfer TestSides() {
   MatchState& m = matchState;
   if (m.ballX <= m.ballLeft) {
     if (ReadPixel(m.ballX + 1, m.ballY + 9) != 0) {
-      if (m.ballDirection == UpLeft)
-        m.ballDirection = UpRight;
-      else if (m.ballDirection == DownLeft)
-        m.ballDirection = DownRight;
+      Bounce(leftHitTurn);
       return Transfer::Continue;
     }
     ++m.rightScore;
@@ -40,10 +51,7 @@ Transfer TestSides() {
   }
   if (m.ballX >= m.ballRight) {
     if (ReadPixel(m.ballX + 16, m.ballY + 7) != 0) {
-      if (m.ballDirection == UpRight)
-        m.ballDirection = UpLeft;
-      else if (m.ballDirection == DownRight)
-        m.ballDirection = DownLeft;
+      Bounce(rightHitTurn);
       return Transfer::Continue;
     }
     ++m.leftScore;
@@ -53,17 +61,11 @@ Transfer TestSides() {
 }
 
 void TestWalls() {
-  MatchState& m = matchState;
+  const MatchState& m = matchState;
   if (m.ballY <= m.ballTop) {
-    if (m.ballDirection == UpLeft)
-      m.ballDirection = DownLeft;
-    else if (m.ballDirection == UpRight)
-      m.ballDirection = DownRight;
+    Bounce(topTurn);
   } else if (m.ballY >= m.ballBottom) {
-    if (m.ballDirection == DownLeft)
-      m.ballDirection = UpLeft;
-    else if (m.ballDirection == DownRight)
-      m.ballDirection = UpRight;
+    Bounce(bottomTurn);
   }
 }
 
