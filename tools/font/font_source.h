@@ -2,6 +2,14 @@
 // reading it (with errors naming file and line), and writing it back out for dumps.
 #pragma once
 
+// The text, line by line:
+//   # a comment (outside a glyph's rows); blank lines are ignored everywhere
+//   size 9x9                 first statement: 9x9 (codes 1..129) or 8x8 (codes 0..255)
+//   glyph 65 A               a code, at most once, and an optional one-word label
+//   ...##....                then exactly as many rows as the size says, each exactly as
+//                            wide: '#' a set pixel, '.' an empty one
+// Statements and rows may end in a comment after a space. Glyphs not given are empty.
+
 #include <array>
 #include <cstdint>
 #include <string>
