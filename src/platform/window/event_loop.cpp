@@ -5,15 +5,16 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <mutex>
 #include <thread>
 
 #include "platform/window/display.h"
 #include "platform/window/frame_handover.h"
+#include "platform/window/host_requests.h"
 #include "platform/window/key_map.h"
 #include "platform/window/key_queue.h"
 #include "platform/window/terminal.h"
@@ -21,9 +22,21 @@
 
 namespace {
 
-std::atomic<uint32_t> requestEventType{0};
-std::mutex textBoxMutex;
-std::string textBoxText;  // guarded by textBoxMutex
+using SteadyClock = std::chrono::steady_clock;
+
+// After a frame (or a key) the display looks for the next one itself for this long, waking
+// every millisecond, so that a running rally never has to wake it; then it sleeps.
+constexpr auto lookForFramesFor = std::chrono::milliseconds(50);
+// With no window there is nothing to do but wait for the game's requests.
+constexpr int noWindowWaitMs = 100;
+
+uint32_t wakeEventType = 0;
+
+struct LoopState {
+  bool redraw = false;
+  bool gameEnded = false;
+  SteadyClock::time_point lookingSince{};
+};
 
 // Closing the window, or being told to stop, ends the game where it stands.
 [[noreturn]] void EndAtOnce() {
@@ -60,27 +73,59 @@ bool VideoDriverShowsAnything() {
   return asked != nullptr && std::strstr(asked, driver) != nullptr;
 }
 
-void OpenWindowOrEnd() {
+// Probing for a display makes some libraries print complaints of their own; the one line
+// the player needs comes from StartWindowHost.
+int InitVideoQuietly() {
+  std::fflush(stderr);
+  const int savedStderr = dup(STDERR_FILENO);
+  const int nullDevice = open("/dev/null", O_WRONLY);
+  if (nullDevice >= 0) dup2(nullDevice, STDERR_FILENO);
+  const int result = SDL_Init(SDL_INIT_VIDEO);
+  if (savedStderr >= 0) {
+    dup2(savedStderr, STDERR_FILENO);
+    close(savedStderr);
+  }
+  if (nullDevice >= 0) close(nullDevice);
+  return result;
+}
+
+void OpenWindowOrEnd(LoopState& state) {
   std::string error;
   if (!OpenDisplayWindow(error)) {
     std::fprintf(stderr, "bouncetron: %s\n", error.c_str());
     RestoreTerminal();
     _exit(1);
   }
+  WakeThroughSdl(true, wakeEventType);
   WantNextFrame(true);
   WakeKeyWaiter();
+  state.lookingSince = SteadyClock::now();
 }
 
-void ShowTextBox() {
-  std::string text;
-  {
-    const std::lock_guard<std::mutex> lock(textBoxMutex);
-    text = textBoxText;
-  }
-  if (text.empty()) text = " ";
-  SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, "Bouncetron", text.c_str(), nullptr);
+void ShowTextBox(const std::string& text) {
+  SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, "Bouncetron",
+                           text.empty() ? " " : text.c_str(), nullptr);
   // Whether the box was closed or could not be shown at all, the wait is over.
   QueueKey("\r");
+}
+
+void HandleRequest(HostRequest request, const std::string& text, LoopState& state) {
+  switch (request) {
+    case HostRequest::OpenWindow:
+      OpenWindowOrEnd(state);
+      break;
+    case HostRequest::CloseWindow:
+      WakeThroughSdl(false, 0);
+      CancelFrameRequest();
+      CloseDisplayWindow();
+      break;
+    case HostRequest::ShowTextBox:
+      ShowTextBox(text);
+      break;
+    case HostRequest::GameEnded:
+      state.gameEnded = true;
+      break;
+  }
 }
 
 void HandleKeyDown(const SDL_KeyboardEvent& press) {
@@ -93,33 +138,6 @@ void HandleKeyDown(const SDL_KeyboardEvent& press) {
       if (press.repeat == 0) ToggleDisplayFullscreen();
       break;
     case KeyDownMeaning::Nothing:
-      break;
-  }
-}
-
-struct LoopState {
-  bool frameReady = false;
-  bool redraw = false;
-  bool gameEnded = false;
-};
-
-void HandleRequest(HostRequest request, LoopState& state) {
-  switch (request) {
-    case HostRequest::FrameReady:
-      state.frameReady = true;
-      break;
-    case HostRequest::OpenWindow:
-      OpenWindowOrEnd();
-      break;
-    case HostRequest::CloseWindow:
-      CancelFrameRequest();
-      CloseDisplayWindow();
-      break;
-    case HostRequest::ShowTextBox:
-      ShowTextBox();
-      break;
-    case HostRequest::GameEnded:
-      state.gameEnded = true;
       break;
   }
 }
@@ -138,15 +156,32 @@ void HandleEvent(const SDL_Event& event, LoopState& state) {
       break;
     case SDL_KEYDOWN:
       HandleKeyDown(event.key);
+      state.lookingSince = SteadyClock::now();  // the game will likely answer with a frame
       break;
     case SDL_TEXTINPUT:
       for (const std::string& key : KeysFromTextInput(event.text.text)) QueueKey(key);
+      state.lookingSince = SteadyClock::now();
       break;
     default:
-      if (event.type == requestEventType.load()) {
-        HandleRequest(static_cast<HostRequest>(event.user.code), state);
-      }
       break;
+  }
+}
+
+// Waits for SDL's events with the window open: briefly while frames may be coming, else
+// until an event, a request or a frame signal arrives.
+void WaitForWindowEvents(LoopState& state) {
+  SDL_Event event;
+  int got = 0;
+  if (SteadyClock::now() - state.lookingSince < lookForFramesFor) {
+    got = SDL_WaitEventTimeout(&event, 1);
+  } else if (SleepUntilFrameReady()) {
+    got = SDL_WaitEvent(&event);
+    StopSleepingForFrames();
+    state.lookingSince = SteadyClock::now();
+  }
+  while (got != 0) {
+    HandleEvent(event, state);
+    got = SDL_PollEvent(&event);
   }
 }
 
@@ -156,17 +191,7 @@ bool StartWindowHost(std::string& error) {
   InstallStopSignals();
   // The game's own handlers restore the terminal; SDL's would only post a quit event.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  // Probing for a display makes some libraries print their own complaints; the one line
-  // the player needs comes from here.
-  std::fflush(stderr);
-  const int savedStderr = dup(STDERR_FILENO);
-  const int nullDevice = open("/dev/null", O_WRONLY);
-  if (nullDevice >= 0) dup2(nullDevice, STDERR_FILENO);
-  const int initResult = SDL_Init(SDL_INIT_VIDEO);
-  if (savedStderr >= 0) dup2(savedStderr, STDERR_FILENO);
-  if (savedStderr >= 0) close(savedStderr);
-  if (nullDevice >= 0) close(nullDevice);
-  if (initResult != 0) {
+  if (InitVideoQuietly() != 0) {
     error = std::string("no display to open the game window on (") + SDL_GetError() + ")";
     return false;
   }
@@ -175,28 +200,13 @@ bool StartWindowHost(std::string& error) {
     SDL_Quit();
     return false;
   }
-  requestEventType.store(SDL_RegisterEvents(1));
+  wakeEventType = SDL_RegisterEvents(1);
   PrepareGameSeam();
   return true;
 }
 
-void PostHostRequest(HostRequest request) {
-  SDL_Event event;
-  SDL_zero(event);
-  event.type = requestEventType.load();
-  event.user.code = static_cast<int>(request);
-  SDL_PushEvent(&event);
-}
-
-void PostTextBoxRequest(const std::string& text) {
-  {
-    const std::lock_guard<std::mutex> lock(textBoxMutex);
-    textBoxText = text;
-  }
-  PostHostRequest(HostRequest::ShowTextBox);
-}
-
 int RunWindowHost(int (*game)()) {
+  StartFrameWaker();
   std::atomic<int> status{0};
   std::thread gameThread([game, &status] {
     status.store(game());
@@ -205,24 +215,28 @@ int RunWindowHost(int (*game)()) {
   LoopState state;
   static HandedFrame frame;
   while (!state.gameEnded) {
-    SDL_Event event;
-    if (SDL_WaitEvent(&event) == 0) continue;
-    do {
-      HandleEvent(event, state);
-    } while (!state.gameEnded && SDL_PollEvent(&event) != 0);
+    if (DisplayWindowIsOpen()) {
+      WaitForWindowEvents(state);
+    } else {
+      WaitForHostRequest(noWindowWaitMs);
+    }
+    HostRequest request;
+    std::string text;
+    while (!state.gameEnded && TakeHostRequest(request, text)) HandleRequest(request, text, state);
     if (state.gameEnded) break;
-    if (state.frameReady && DisplayWindowIsOpen()) {
-      ReadHandedFrame(frame);
+    if (DisplayWindowIsOpen() && TakeHandedFrame(frame)) {
       ShowFrame(frame);
       WantNextFrame(false);
       WakeKeyWaiter();
+      state.lookingSince = SteadyClock::now();
     } else if (state.redraw) {
       RedrawDisplay();
     }
-    state.frameReady = false;
     state.redraw = false;
   }
   gameThread.join();
+  StopFrameWaker();
+  WakeThroughSdl(false, 0);
   CancelFrameRequest();
   CloseDisplayWindow();
   RestoreTerminal();

@@ -9,6 +9,8 @@ namespace {
 enum Want : int { NotWanted, WantedIfChanged, WantedAlways };
 
 std::atomic<int> want{NotWanted};
+std::atomic<bool> frameWaiting{false};
+std::atomic<bool> displayAsleep{false};
 std::atomic<FrameReadyHandler> frameReadyHandler{nullptr};
 std::mutex frameMutex;
 HandedFrame handedFrame;         // guarded by frameMutex
@@ -24,6 +26,10 @@ void WantNextFrame(bool forceEvenIfUnchanged) {
   want.store(forceEvenIfUnchanged ? WantedAlways : WantedIfChanged, std::memory_order_release);
 }
 
+void CancelFrameRequest() {
+  want.store(NotWanted, std::memory_order_release);
+}
+
 bool OfferFrame(const ScreenModel& model) {
   const int wanted = want.load(std::memory_order_acquire);
   if (wanted == NotWanted) return false;
@@ -34,18 +40,34 @@ bool OfferFrame(const ScreenModel& model) {
     handedFrame.palette = model.palette;
   }
   handedChangeCount = model.changeCount;
-  // Only this thread clears the request, and only after the copy: a request made meanwhile
-  // by the display can only be the same one, since it asks again only after a frame.
+  // Only this thread clears a request, and only after its copy; the display asks again only
+  // once it has taken the frame.
   want.store(NotWanted, std::memory_order_release);
-  if (const FrameReadyHandler handler = frameReadyHandler.load()) handler();
+  // Paired with SleepUntilFrameReady: either the display sees this frame before it sleeps,
+  // or this thread sees it asleep and wakes it. Both orders are sequentially consistent.
+  frameWaiting.store(true);
+  if (displayAsleep.load()) {
+    if (const FrameReadyHandler handler = frameReadyHandler.load()) handler();
+  }
   return true;
 }
 
-void ReadHandedFrame(HandedFrame& frame) {
+bool TakeHandedFrame(HandedFrame& frame) {
+  if (!frameWaiting.exchange(false)) return false;
   const std::lock_guard<std::mutex> lock(frameMutex);
   frame = handedFrame;
+  return true;
 }
 
-void CancelFrameRequest() {
-  want.store(NotWanted, std::memory_order_release);
+bool SleepUntilFrameReady() {
+  displayAsleep.store(true);
+  if (frameWaiting.load()) {
+    displayAsleep.store(false);
+    return false;
+  }
+  return true;
+}
+
+void StopSleepingForFrames() {
+  displayAsleep.store(false);
 }

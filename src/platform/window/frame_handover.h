@@ -12,7 +12,8 @@ struct HandedFrame {
   std::array<std::array<uint8_t, 3>, 256> palette{};
 };
 
-// Called (on the game thread) right after a frame was handed over, to wake the display.
+// Called on the game thread after a frame was handed over to a display that had gone to
+// sleep, to wake it. A display that is still looking for frames is not disturbed.
 using FrameReadyHandler = void (*)();
 void SetFrameReadyHandler(FrameReadyHandler handler);
 
@@ -20,12 +21,19 @@ void SetFrameReadyHandler(FrameReadyHandler handler);
 // screen as it is, changed or not.
 void WantNextFrame(bool forceEvenIfUnchanged);
 
+// Display thread: no more frames for now (the window closed).
+void CancelFrameRequest();
+
 // Game thread: copies the model when the display wants a frame and it changed since the
 // last hand-over. True when it copied. Costs one atomic load when no frame is due.
 bool OfferFrame(const ScreenModel& model);
 
-// Display thread: copies out the latest handed frame.
-void ReadHandedFrame(HandedFrame& frame);
+// Display thread: copies out a frame handed over since the last take; false when none.
+bool TakeHandedFrame(HandedFrame& frame);
 
-// Display thread: no more frames for now (the window closed).
-void CancelFrameRequest();
+// Display thread, before a wait with no timeout: from now on a new frame calls the frame-
+// ready handler. False when a frame is already waiting (take it instead of sleeping).
+bool SleepUntilFrameReady();
+
+// Display thread, after its wait: back to looking for frames itself.
+void StopSleepingForFrames();

@@ -10,6 +10,7 @@
 #include "platform/screen.h"
 #include "platform/window/audio_out.h"
 #include "platform/window/frame_handover.h"
+#include "platform/window/host_requests.h"
 #include "platform/window/key_map.h"
 #include "platform/window/key_queue.h"
 #include "platform/window/terminal.h"
@@ -50,7 +51,7 @@ bool TerminalKeysAvailable() {
 
 void PrepareGameSeam() {
   textScreen = TextScreen{};
-  SetFrameReadyHandler([] { PostHostRequest(HostRequest::FrameReady); });
+  SetFrameReadyHandler(SignalFrameReady);
 }
 
 int64_t HostNowNanoseconds(HostClockUse) {
@@ -78,7 +79,7 @@ void HostIdle() {
   }
   if (!textScreen.graphicsOn && !textScreen.textBoxAsked) {
     textScreen.textBoxAsked = true;
-    PostTextBoxRequest(textScreen.writtenText);
+    PostHostRequest(HostRequest::ShowTextBox, textScreen.writtenText);
   }
   WaitForQueuedKey(idleSleepMs);
 }

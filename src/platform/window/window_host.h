@@ -1,5 +1,5 @@
-// The window host's start and its two threads: SDL video and presents on the main thread,
-// the game on a thread of its own, so that a present never holds up a rally frame.
+// The window host's start and its threads: SDL video and presents on the main thread, the
+// game on a thread of its own, so that a present never holds up a rally frame.
 #pragma once
 
 #include <string>
@@ -15,11 +15,3 @@ void StopWindowHost();
 
 // Readies the game-thread side (the seam of platform/host.h) before the game starts.
 void PrepareGameSeam();
-
-// What the game thread asks of the main thread.
-enum class HostRequest : int { FrameReady, OpenWindow, CloseWindow, ShowTextBox, GameEnded };
-void PostHostRequest(HostRequest request);
-
-// Shows the text screen's text in a message box, for a key wait with no terminal to read;
-// closing the box counts as a key.
-void PostTextBoxRequest(const std::string& text);

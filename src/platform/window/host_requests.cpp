@@ -1,0 +1,88 @@
+// What the game thread asks of the main thread, and the wake-ups that bring it round.
+#include "platform/window/host_requests.h"
+
+#include <SDL2/SDL.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <utility>
+
+namespace {
+
+std::mutex requestMutex;
+std::condition_variable requestArrived;
+std::deque<std::pair<HostRequest, std::string>> requests;  // guarded by requestMutex
+
+std::atomic<uint32_t> sdlWakeEventType{0};  // 0: the main thread is not waiting in SDL
+
+enum FrameSignal : int { NoFrameSignal, FrameSignalled, StopSignalled };
+std::atomic<int> frameSignal{NoFrameSignal};
+std::thread frameWaker;
+
+void WakeMainThread() {
+  requestArrived.notify_one();
+  if (const uint32_t type = sdlWakeEventType.load()) {
+    SDL_Event event;
+    SDL_zero(event);
+    event.type = type;
+    SDL_PushEvent(&event);
+  }
+}
+
+void RunFrameWaker() {
+  for (;;) {
+    frameSignal.wait(NoFrameSignal);
+    if (frameSignal.exchange(NoFrameSignal) == StopSignalled) return;
+    WakeMainThread();
+  }
+}
+
+}  // namespace
+
+void PostHostRequest(HostRequest request, const std::string& text) {
+  {
+    const std::lock_guard<std::mutex> lock(requestMutex);
+    requests.emplace_back(request, text);
+  }
+  WakeMainThread();
+}
+
+bool TakeHostRequest(HostRequest& request, std::string& text) {
+  const std::lock_guard<std::mutex> lock(requestMutex);
+  if (requests.empty()) return false;
+  request = requests.front().first;
+  text = std::move(requests.front().second);
+  requests.pop_front();
+  return true;
+}
+
+void WaitForHostRequest(int timeoutMs) {
+  std::unique_lock<std::mutex> lock(requestMutex);
+  requestArrived.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                          [] { return !requests.empty(); });
+}
+
+void WakeThroughSdl(bool on, uint32_t sdlEventType) {
+  sdlWakeEventType.store(on ? sdlEventType : 0);
+}
+
+void SignalFrameReady() {
+  int expected = NoFrameSignal;
+  if (frameSignal.compare_exchange_strong(expected, FrameSignalled)) frameSignal.notify_one();
+}
+
+void StartFrameWaker() {
+  frameSignal.store(NoFrameSignal);
+  frameWaker = std::thread(RunFrameWaker);
+}
+
+void StopFrameWaker() {
+  if (!frameWaker.joinable()) return;
+  frameSignal.store(StopSignalled);
+  frameSignal.notify_one();
+  frameWaker.join();
+}
