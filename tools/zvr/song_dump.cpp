@@ -91,6 +91,9 @@ std::vector<DecodedRow> DecodeChannel(const ZevrinImage& image, int c) {
       row.held = r >= 2 && WordAt(image, r - 1, c) < firstCommandWord;
     } else if (row.word != emptyStepWord) {
       row.kind = RowKind::Other;
+    } else {
+      row.underLongArgument = r >= 2 && WordAt(image, r - 2, c) == lengthCommand &&
+                              WordAt(image, r - 1, c) >= firstCommandWord;
     }
     row.block = block;
     row.lengthHundredths = length;
@@ -164,7 +167,8 @@ bool SongAsSource(const ZevrinImage& image, std::string& source, std::string& er
           "channel " + std::to_string(c) + ", row " + std::to_string(row.row) + ": ";
       switch (row.kind) {
         case RowKind::Step:
-          events.push_back("step");
+          // The step under a long length argument is the compiler's own, put in again.
+          if (!row.underLongArgument) events.push_back("step");
           break;
         case RowKind::Note:
           if (!row.held) {

@@ -18,6 +18,7 @@ struct DecodedRow {
   bool held = false;     // notes: the sequencer holds them for the length in force
   int block = 4;         // in force at this row
   int lengthHundredths = 0;
+  bool underLongArgument = false;  // steps: right after a length command of 250 or more
 };
 
 // Channel c (1..N) from its first row to its end command, or to the end of the data.

@@ -56,8 +56,9 @@ struct Parser {
   std::vector<Item> items;
   std::vector<size_t> repeatStarts;
   std::vector<int> repeatCounts;
+  std::vector<int> repeatLines;
+  int instrumentLine = 0;
   std::map<std::string, FmInstrument> instruments;
-  std::map<std::string, int> instrumentLines;
   std::string openInstrument;  // "" outside an instrument block
   bool sawModulator = false;
   bool sawCarrier = false;
@@ -292,7 +293,7 @@ bool ParseLine(Parser& p, const std::vector<std::string>& words) {
     }
     p.openInstrument = words[1];
     p.instruments[words[1]] = FmInstrument{};
-    p.instrumentLines[words[1]] = p.line;
+    p.instrumentLine = p.line;
     p.sawModulator = p.sawCarrier = false;
     return true;
   }
@@ -324,6 +325,7 @@ bool ParseLine(Parser& p, const std::vector<std::string>& words) {
     p.items.push_back(MakeItem(ItemKind::Tempo, p.line, -1));  // closes the bar before the repeat
     p.repeatStarts.push_back(p.items.size());
     p.repeatCounts.push_back(count);
+    p.repeatLines.push_back(p.line);
     return true;
   }
   if (keyword == "end") {
@@ -340,6 +342,7 @@ bool ParseLine(Parser& p, const std::vector<std::string>& words) {
     p.items.push_back(MakeItem(ItemKind::Tempo, p.line, -1));
     p.repeatStarts.pop_back();
     p.repeatCounts.pop_back();
+    p.repeatLines.pop_back();
     return true;
   }
   if (keyword.size() >= 2 && keyword.back() == ':') {
@@ -533,8 +536,9 @@ bool ParseSongSource(const std::string& text, const std::string& displayName, So
     }
   }
   if (!p.openInstrument.empty() || !p.repeatStarts.empty()) {
+    p.line = !p.openInstrument.empty() ? p.instrumentLine : p.repeatLines.back();
     p.Fail(!p.openInstrument.empty() ? "instrument " + p.openInstrument + " has no `end`"
-                                     : "a repeat has no `end`");
+                                     : "this repeat has no `end`");
     error = p.error;
     return false;
   }

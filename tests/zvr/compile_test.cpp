@@ -1,0 +1,179 @@
+// The song compiler through bouncetron-zvr: the exact file of a small source, the source
+// round trip of dump, and the errors of malformed sources.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "zvr_tool.h"
+
+namespace {
+
+void PutWord(std::vector<uint8_t>& bytes, int word) {
+  bytes.push_back(static_cast<uint8_t>(word & 0xFF));
+  bytes.push_back(static_cast<uint8_t>((word >> 8) & 0xFF));
+}
+
+TEST(SongCompile, SmallSourceGivesTheExactFile) {
+  ToolFolder folder;
+  const ToolRun run = RunZvr({"compile", ZvrFixture("two_voices.song"), "-o", folder / "two.zvr"});
+  ASSERT_EQ(run.status, 0) << run.err;
+
+  std::vector<uint8_t> expected = {'Z', 'e', 'v', 'r', 'i', 'n', 0x00, 0x00, 0x80, 0x3F};
+  PutWord(expected, 2);
+  // Carrier first, then modulator: character, level, attack/decay, sustain/release.
+  for (int word : {0x21, 0x00, 0xF3, 0x47, 0x21, 0x14, 0xF5, 0x67}) PutWord(expected, word);
+  // Level scale 1 (1.5 dB an octave) is the chip's bit 7; vibrato bit 6; percussive: no bit 5.
+  for (int word : {0x21, 0x84, 0xE2, 0x36, 0x42, 0x1E, 0xC4, 0x25}) PutWord(expected, word);
+  // 18 rows: the last row start, 35, must stay below L / 2; 24 would give 72 / 2 = 36, but
+  // 23 only 69 / 2 = 34.5.
+  PutWord(expected, 24);
+  PutWord(expected, 1);
+  PutWord(expected, 1);
+  // Bass: length and block first; a quarter at 120 is 50 hundredths; the eighth rest is a
+  // hold of 25; bar 2, where the bass has no line, one hold of 200. Lead: the tied G#4 is one
+  // note of 100. Stepped every 5 ms, the lead's G#4 is keyed on at 1.015 s (clock 1.01) and
+  // off at 2.01, so the lead would start bar 2 at 2.015 s; the bass's C3 (on at 1.03) only at
+  // 2.035 s: four steps for the lead. In bar 2 the bass's rest ends at 4.03 and the lead's
+  // C#4 (on at 2.04) at 4.04: two steps for the bass, and both meet the end at 4.045 s.
+  const std::vector<int> bass = {253, 50,  254, 2,  65,  255, 25, 253, 25,
+                                 65,  253, 100, 67, 255, 200, 0,  0,   251};
+  const std::vector<int> lead = {253, 100, 254, 4, 69, 21, 0, 0, 0, 0, 253, 200, 17, 251};
+  for (size_t row = 0; row < bass.size(); ++row) {
+    PutWord(expected, bass[row]);
+    PutWord(expected, row < lead.size() ? lead[row] : 0);
+  }
+  EXPECT_EQ(ReadBytes(folder / "two.zvr"), expected);
+
+  const ToolRun check = RunZvr({"check", folder / "two.zvr"});
+  EXPECT_EQ(check.status, 0);
+  EXPECT_EQ(check.out, "SongLoaded 1\n");
+}
+
+std::vector<std::string> RoundTripSources() {
+  std::vector<std::string> sources = {ZvrFixture("two_voices.song"), ZvrFixture("features.song")};
+  const std::filesystem::path songs = std::string(BOUNCETRON_SOURCE_DIR) + "/data/songs";
+  if (std::filesystem::exists(songs)) {
+    for (const auto& entry : std::filesystem::directory_iterator(songs)) {
+      if (entry.path().extension() == ".song") sources.push_back(entry.path().string());
+    }
+  }
+  return sources;
+}
+
+TEST(SongCompile, DumpAsSourceCompilesBackToTheSameBytes) {
+  for (const std::string& source : RoundTripSources()) {
+    SCOPED_TRACE(source);
+    ToolFolder folder;
+    const ToolRun first = RunZvr({"compile", source, "-o", folder / "first.zvr"});
+    if (first.status != 0 && source.find("/data/songs/") != std::string::npos) {
+      ADD_FAILURE() << "the data song does not compile: " << first.err;
+      continue;
+    }
+    ASSERT_EQ(first.status, 0) << first.err;
+    const ToolRun dump = RunZvr({"dump", "--source", folder / "first.zvr"});
+    ASSERT_EQ(dump.status, 0) << dump.err;
+    WriteText(folder / "dumped.song", dump.out);
+    const ToolRun second = RunZvr({"compile", folder / "dumped.song", "-o", folder / "second.zvr"});
+    ASSERT_EQ(second.status, 0) << second.err;
+    EXPECT_EQ(ReadBytes(folder / "first.zvr"), ReadBytes(folder / "second.zvr"));
+  }
+}
+
+TEST(SongCompile, DumpListsInstrumentsAndRowsByMeaning) {
+  ToolFolder folder;
+  ASSERT_EQ(RunZvr({"compile", ZvrFixture("features.song"), "-o", folder / "f.zvr"}).status, 0);
+  const ToolRun dump = RunZvr({"dump", folder / "f.zvr"});
+  ASSERT_EQ(dump.status, 0);
+  for (const char* line :
+       {"3 channels", "channel 2: disabled",
+        "modulator multiplier 1 level 32 attack 13 decay 3 sustain 4 release 5 envelope "
+        "sustained vibrato off tremolo on keyscale on levelscale 0",
+        "carrier   multiplier 2 level 8 attack 12 decay 2 sustain 2 release 4 envelope sustained "
+        "vibrato off tremolo off keyscale off levelscale 3",
+        "253  length 90 hundredths", "68  note D4 (block 4), held 90 hundredths",
+        "15  note A#4 (block 4)", "67  note C5 (block 4)", "17  note C#1 (block 1)",
+        "67  note C7 (block 6)", "255  hold 249 hundredths", "255  hold 51 hundredths",
+        "251  end of song: rewind"}) {
+    EXPECT_NE(dump.out.find(line), std::string::npos) << line;
+  }
+}
+
+struct MalformedCase {
+  const char* what;
+  std::string body;  // put after a valid header of one instrument `tone` on voice 1
+  const char* error;
+};
+
+const std::string header =
+    "tempo 120\n"                                                                // line 1
+    "instrument tone\n"                                                          // line 2
+    "  modulator multiplier 1 level 20 attack 15 decay 5 sustain 6 release 7\n"  // line 3
+    "  carrier multiplier 1 level 0 attack 15 decay 3 sustain 4 release 7\n"     // line 4
+    "end\n";                                                                     // line 5
+
+std::string ManyNotes(int voices, int bars) {
+  std::string text;
+  for (int v = 1; v <= voices; ++v) text += "voice " + std::to_string(v) + " tone\n";
+  for (int b = 0; b < bars; ++b) {
+    text += "bar\n";
+    for (int v = 1; v <= voices; ++v) text += std::to_string(v) + ": A3/8 C4/8 D4/4 E4/2\n";
+  }
+  return text;
+}
+
+TEST(SongCompile, MalformedSourcesNameFileAndLineAndWriteNothing) {
+  const MalformedCase cases[] = {
+      {"unknown instrument", "voice 1 flute\nbar\n1: A3/1\n",
+       "bad.song:6: voice 1: unknown instrument `flute`"},
+      {"bad note letter", "voice 1 tone\nbar\n1: H3/4 r/2.\n", "bad.song:8: bad note `H3/4`"},
+      {"note above the chip's blocks", "voice 1 tone\nbar\n1: C#7/1\n",
+       "bad.song:8: bad note `C#7/1`: notes run from C#1 to C7"},
+      {"note value", "voice 1 tone\nbar\n1: A3/3 r/2\n", "bad.song:8: bad note value in `A3/3`"},
+      {"bar too short", "voice 1 tone\nbar\n1: A3/4 A3/4\n1: A3/4 r/8\n",
+       "bad.song:8: bar 1, voice 1: lengths add up to 7/8, the bar is 4/4"},
+      {"second bar too long", "voice 1 tone\nbar\n1: A3/1\nbar\n1: A3/1 r/16\n",
+       "bad.song:10: bar 2, voice 1: lengths add up to 17/16, the bar is 4/4"},
+      {"hundredths that miss the bar", "voice 1 tone\nbar\n1: A3:149 r/4\n",
+       "bad.song:8: bar 1, voice 1: lengths add up to 1.99 s, the bar is 2.00 s"},
+      {"field out of range", "instrument loud\n  modulator level 64\n  carrier level 0\nend\n",
+       "bad.song:7: level 64 is out of range: level takes 0 to 63"},
+      {"switch out of range", "instrument odd\n  modulator envelope long\n  carrier level 0\nend\n",
+       "bad.song:7: envelope long is out of range: envelope takes sustained or percussive"},
+      {"unknown field", "instrument odd\n  modulator brightness 3\n  carrier level 0\nend\n",
+       "bad.song:7: unknown instrument field `brightness`"},
+      {"unknown keyword", "voice 1 tone\ntempoo 100\n", "bad.song:7: unknown keyword `tempoo`"},
+      {"voice without voice line", "bar\n2: A3/1\n",
+       "bad.song:7: voice 2 has no `voice` line before it"},
+      {"tie to another note", "voice 1 tone\nbar\n1: A3/2~ B3/2\n",
+       "bad.song:8: voice 1: a tie goes on to the same note, A3~ is followed by something else"},
+      {"repeat left open", "voice 1 tone\nrepeat 2\nbar\n1: A3/1\n",
+       "bad.song:7: this repeat has no `end`"},
+      // 14 rows a bar (four notes, three length and two block commands): 29 bars need 407.
+      {"too long for nine channels", ManyNotes(9, 29),
+       "bad.song: the song is too long: it needs 407 rows, and with 9 channels the sequencer "
+       "steps through at most 405"},
+  };
+  for (const MalformedCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    ToolFolder folder;
+    WriteText(folder / "bad.song", header + c.body);
+    WriteText(folder / "out.zvr", "the song of before");
+    const ToolRun run = RunZvr({"compile", folder / "bad.song", "-o", folder / "out.zvr"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find(c.error), std::string::npos) << run.err;
+    EXPECT_EQ(ReadText(folder / "out.zvr"), "the song of before");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path),
+                            std::filesystem::directory_iterator{}),
+              2);
+  }
+}
+
+TEST(SongCompile, TheSameNineVoicesFitWhenFewerBarsAreWritten) {
+  ToolFolder folder;
+  WriteText(folder / "fits.song", header + ManyNotes(9, 28));
+  const ToolRun run = RunZvr({"compile", folder / "fits.song", "-o", folder / "fits.zvr"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(RunZvr({"check", folder / "fits.zvr"}).out, "SongLoaded 1\n");
+}
+
+}  // namespace

@@ -1,0 +1,229 @@
+// Song files run through the game's loader and sequencer by bouncetron-zvr: traces, the
+// loader's verdicts, renders to WAV and VGM, the data songs, and its arguments.
+#include <adplug/adplug.h>
+#include <adplug/emuopl.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+
+#include "zvr_tool.h"
+
+namespace {
+
+struct HeldNote {
+  int channel;
+  double onSeconds;
+  double offSeconds;
+};
+
+// Key-ons (0xB0 + k with the key-on bit) and the key-off of the same channel after each.
+std::vector<HeldNote> HeldNotes(const std::vector<TracedWrite>& writes) {
+  std::vector<HeldNote> notes;
+  std::vector<int> open(9, -1);
+  for (const TracedWrite& write : writes) {
+    if (write.call == 0 || write.reg < 0xB0 || write.reg > 0xB8) continue;
+    const int k = write.reg - 0xB0;
+    if ((write.value & 0x20) != 0) {
+      open[k] = static_cast<int>(notes.size());
+      notes.push_back({k + 1, write.seconds, -1.0});
+    } else if (open[k] >= 0) {
+      notes[static_cast<size_t>(open[k])].offSeconds = write.seconds;
+      open[k] = -1;
+    }
+  }
+  return notes;
+}
+
+TEST(SongTrace, HeldNotesLastTheirWrittenLengthWithinOneCall) {
+  ToolFolder folder;
+  ASSERT_EQ(RunZvr({"compile", ZvrFixture("two_voices.song"), "-o", folder / "two.zvr"}).status, 0);
+  // The fixture's notes in the order they start, with their written lengths in seconds.
+  const std::vector<std::pair<int, double>> written = {{1, 0.50}, {2, 1.00}, {1, 0.25},
+                                                       {2, 1.00}, {1, 1.00}, {2, 2.00}};
+  for (const char* interval : {"0.002", "0.005"}) {
+    SCOPED_TRACE(interval);
+    const double callSeconds = std::atof(interval);
+    const std::string calls = std::to_string(static_cast<int>(5.0 / callSeconds));
+    const ToolRun trace =
+        RunZvr({"trace", folder / "two.zvr", "--calls", calls, "--interval", interval});
+    ASSERT_EQ(trace.status, 0) << trace.err;
+    const std::vector<HeldNote> notes = HeldNotes(ParseTrace(trace.out));
+    ASSERT_GE(notes.size(), written.size());
+    for (size_t i = 0; i < written.size(); ++i) {
+      SCOPED_TRACE(i);
+      EXPECT_EQ(notes[i].channel, written[i].first);
+      ASSERT_GE(notes[i].offSeconds, 0.0);
+      // The hold is timed from the clock's whole hundredth at the key-on, and ends at the
+      // first call after its end: up to a hundredth short, up to one call long.
+      const double heldSeconds = notes[i].offSeconds - notes[i].onSeconds;
+      EXPECT_GT(heldSeconds, written[i].second - 0.01);
+      EXPECT_LE(heldSeconds, written[i].second + callSeconds + 1e-9);
+    }
+  }
+}
+
+TEST(SongTrace, LoadWritesComeFirstAsCallZeroThenEachCallAtItsTime) {
+  ToolFolder folder;
+  ASSERT_EQ(RunZvr({"compile", ZvrFixture("two_voices.song"), "-o", folder / "two.zvr"}).status, 0);
+  const ToolRun trace =
+      RunZvr({"trace", folder / "two.zvr", "--calls", "5", "--interval", "0.005"});
+  ASSERT_EQ(trace.status, 0);
+  // The chip reset (0x01 to 0xF4), then channel 1's instrument into its two operators.
+  EXPECT_EQ(trace.out.rfind("0 0.000000 01 00\n", 0), 0u);
+  EXPECT_NE(trace.out.find("0 0.000000 f4 00\n0 0.000000 20 21\n0 0.000000 23 21\n"),
+            std::string::npos);
+  // Rows 0 and 2 are the length and block commands; call 3, 10 ms in, keys on A2 and E4.
+  EXPECT_NE(
+      trace.out.find("3 0.010000 a0 41\n3 0.010000 b0 2a\n3 0.010000 a1 b0\n3 0.010000 b1 31\n"),
+      std::string::npos);
+  for (const TracedWrite& write : ParseTrace(trace.out)) EXPECT_LE(write.call, 3);
+}
+
+TEST(SongCheck, PrintsTheLoadersResultByNameAndCode) {
+  ToolFolder folder;
+  ASSERT_EQ(RunZvr({"compile", ZvrFixture("two_voices.song"), "-o", folder / "good.zvr"}).status,
+            0);
+  std::string song = ReadText(folder / "good.zvr");
+  WriteText(folder / "lower.zvr", "zevrin" + song.substr(6));
+  std::string newer = song;
+  const float version = 1.2f;
+  std::memcpy(newer.data() + 6, &version, sizeof version);
+  WriteText(folder / "newer.zvr", newer);
+  const struct {
+    std::string file;
+    const char* printed;
+    int status;
+  } cases[] = {{"good.zvr", "SongLoaded 1\n", 0},
+               {"lower.zvr", "SongBadMagic -2\n", 1},
+               {"newer.zvr", "SongTooNew -3\n", 1},
+               {"absent.zvr", "SongMissing -1\n", 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    const ToolRun run = RunZvr({"check", folder / c.file});
+    EXPECT_EQ(run.out, c.printed);
+    EXPECT_EQ(run.status, c.status);
+  }
+}
+
+// Mean square of each 50 ms window of mono samples.
+std::vector<double> WindowPower(const std::vector<double>& samples, int sampleRate) {
+  const size_t window = static_cast<size_t>(sampleRate / 20);
+  std::vector<double> power;
+  for (size_t start = 0; start + window <= samples.size(); start += window) {
+    double sum = 0.0;
+    for (size_t i = start; i < start + window; ++i) sum += samples[i] * samples[i];
+    power.push_back(sum / static_cast<double>(window));
+  }
+  return power;
+}
+
+std::vector<double> WavMono(const std::string& path) {
+  const std::vector<uint8_t> bytes = ReadBytes(path);
+  std::vector<double> samples;
+  size_t at = 12;
+  while (at + 8 <= bytes.size()) {
+    const uint32_t size = bytes[at + 4] | bytes[at + 5] << 8 | bytes[at + 6] << 16 |
+                          static_cast<uint32_t>(bytes[at + 7]) << 24;
+    if (std::memcmp(&bytes[at], "data", 4) == 0) {
+      for (size_t i = at + 8; i + 3 < at + 8 + size && i + 3 < bytes.size(); i += 4) {
+        const auto left = static_cast<int16_t>(bytes[i] | bytes[i + 1] << 8);
+        const auto right = static_cast<int16_t>(bytes[i + 2] | bytes[i + 3] << 8);
+        samples.push_back((left + right) / 2.0);
+      }
+      break;
+    }
+    at += 8 + size;
+  }
+  return samples;
+}
+
+std::vector<double> VgmMonoThroughAdPlug(const std::string& path) {
+  CEmuopl opl(44100, true, false);
+  opl.settype(Copl::TYPE_OPL2);
+  std::unique_ptr<CPlayer> player(CAdPlug::factory(path, &opl));
+  std::vector<double> samples;
+  if (!player) return samples;
+  std::vector<short> buffer;
+  double owed = 0.0;
+  while (player->update() && samples.size() < 44100u * 60u) {
+    owed += 44100.0 / player->getrefresh();
+    const int count = static_cast<int>(owed);
+    owed -= count;
+    buffer.resize(static_cast<size_t>(count));
+    opl.update(buffer.data(), count);
+    samples.insert(samples.end(), buffer.begin(), buffer.end());
+  }
+  return samples;
+}
+
+TEST(SongRender, VgmReadByAdPlugSoundsLikeTheWav) {
+  ToolFolder folder;
+  ASSERT_EQ(RunZvr({"compile", ZvrFixture("features.song"), "-o", folder / "f.zvr"}).status, 0);
+  for (const char* out : {"f.wav", "f.vgm"}) {
+    const ToolRun run = RunZvr({"render", folder / "f.zvr", "-o", folder / out, "--seconds", "8"});
+    ASSERT_EQ(run.status, 0) << run.err;
+  }
+  const std::vector<double> wav = WindowPower(WavMono(folder / "f.wav"), 44100);
+  const std::vector<double> vgm = WindowPower(VgmMonoThroughAdPlug(folder / "f.vgm"), 44100);
+  ASSERT_EQ(wav.size(), 160u);
+  ASSERT_GE(vgm.size(), 159u);
+  // The two emulations mix at their own levels: compare each against its own loudest window.
+  const double wavPeak = *std::max_element(wav.begin(), wav.end());
+  const double vgmPeak = *std::max_element(vgm.begin(), vgm.end());
+  ASSERT_GT(wavPeak, 0.0);
+  ASSERT_GT(vgmPeak, 0.0);
+  for (size_t w = 0; w < 159; ++w) {
+    SCOPED_TRACE(w);
+    EXPECT_NEAR(std::sqrt(wav[w] / wavPeak), std::sqrt(vgm[w] / vgmPeak), 0.1);
+  }
+}
+
+TEST(SongData, EverySongLoadsAndKeepsItsChannelsTogether) {
+  const std::filesystem::path songs = std::string(BOUNCETRON_SOURCE_DIR) + "/data/songs";
+  if (!std::filesystem::exists(songs)) GTEST_SKIP() << "no songs yet";
+  for (const auto& entry : std::filesystem::directory_iterator(songs)) {
+    if (entry.path().extension() != ".song") continue;
+    const std::string built =
+        std::string(BOUNCETRON_DATA_DIR) + "/" + entry.path().stem().string() + ".zvr";
+    SCOPED_TRACE(built);
+    EXPECT_EQ(RunZvr({"check", built}).out, "SongLoaded 1\n");
+    const ToolRun sync = RunZvr({"sync", built});
+    EXPECT_EQ(sync.status, 0) << sync.out;
+  }
+}
+
+TEST(SongTool, BadArgumentsExitWithStatusTwo) {
+  const std::vector<std::vector<std::string>> cases = {
+      {},
+      {"frobnicate", "x.zvr"},
+      {"compile", "x.song"},
+      {"compile", "x.song", "-o"},
+      {"compile", "a.song", "b.song", "-o", "x.zvr"},
+      {"check"},
+      {"dump", "--raw", "x.zvr"},
+      {"trace", "x.zvr", "--calls", "0"},
+      {"trace", "x.zvr", "--calls", "ten"},
+      {"trace", "x.zvr", "--interval", "-0.002"},
+      {"render", "x.zvr", "-o", "x.mp3"},
+      {"render", "x.zvr", "-o", "x.wav", "--seconds", "0"},
+      {"sync", "x.zvr", "--loops", "0"},
+  };
+  for (const auto& arguments : cases) {
+    std::string shown;
+    for (const std::string& a : arguments) shown += a + " ";
+    SCOPED_TRACE(shown);
+    const ToolRun run = RunZvr(arguments);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.err.find("usage: bouncetron-zvr"), std::string::npos) << run.err;
+  }
+  for (const char* command : {"compile", "check", "dump", "trace", "render", "play", "sync"}) {
+    const ToolRun help = RunZvr({command, "--help"});
+    EXPECT_EQ(help.status, 0) << command;
+    EXPECT_EQ(help.out.rfind(std::string("usage: bouncetron-zvr ") + command, 0), 0u) << command;
+  }
+}
+
+}  // namespace

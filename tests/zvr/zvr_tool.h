@@ -1,0 +1,100 @@
+// Test support for the song tool: runs bouncetron-zvr in a scratch folder and reads back
+// what it wrote.
+#pragma once
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+struct ToolRun {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+inline std::string ZvrFixture(const std::string& name) {
+  return std::string(BOUNCETRON_SOURCE_DIR) + "/tests/zvr/fixtures/" + name;
+}
+
+inline std::string ReadText(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+inline std::vector<uint8_t> ReadBytes(const std::filesystem::path& path) {
+  const std::string text = ReadText(path);
+  return std::vector<uint8_t>(text.begin(), text.end());
+}
+
+inline void WriteText(const std::filesystem::path& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+// A folder of its own for each test, removed afterwards.
+struct ToolFolder {
+  std::filesystem::path path;
+  ToolFolder() {
+    char pattern[] = "/tmp/bouncetron-zvr-test-XXXXXX";
+    path = mkdtemp(pattern);
+  }
+  ~ToolFolder() { std::filesystem::remove_all(path); }
+  std::string operator/(const std::string& name) const { return (path / name).string(); }
+};
+
+inline std::string ShellQuoted(const std::string& word) {
+  std::string quoted = "'";
+  for (char ch : word) quoted += ch == '\'' ? std::string("'\\''") : std::string(1, ch);
+  return quoted + "'";
+}
+
+// Runs the tool with the arguments; its standard output and error are kept apart.
+inline ToolRun RunZvr(const std::vector<std::string>& arguments) {
+  static int runCount = 0;
+  const std::string errPath =
+      "/tmp/bouncetron-zvr-stderr-" + std::to_string(getpid()) + "-" + std::to_string(++runCount);
+  std::string command =
+      ShellQuoted(std::string(BOUNCETRON_BINARY_DIR) + "/tools/zvr/bouncetron-zvr");
+  for (const std::string& argument : arguments) command += " " + ShellQuoted(argument);
+  command += " 2>" + ShellQuoted(errPath) + " </dev/null";
+  ToolRun run;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return run;
+  char buffer[65536];
+  size_t got = 0;
+  while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0) run.out.append(buffer, got);
+  const int status = pclose(pipe);
+  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  run.err = ReadText(errPath);
+  std::filesystem::remove(errPath);
+  return run;
+}
+
+// A register write of a trace line: CALL SECONDS REG VALUE.
+struct TracedWrite {
+  long call = 0;
+  double seconds = 0.0;
+  int reg = 0;
+  int value = 0;
+};
+
+inline std::vector<TracedWrite> ParseTrace(const std::string& text) {
+  std::vector<TracedWrite> writes;
+  std::istringstream lines(text);
+  std::string line;
+  while (std::getline(lines, line)) {
+    TracedWrite write;
+    if (std::sscanf(line.c_str(), "%ld %lf %x %x", &write.call, &write.seconds, &write.reg,
+                    &write.value) == 4) {
+      writes.push_back(write);
+    }
+  }
+  return writes;
+}
