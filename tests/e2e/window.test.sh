@@ -1,0 +1,181 @@
+#!/bin/bash
+# The real game in a real window on a private X screen: the menu and its highlight, a match
+# started from item 1 with its court, paddles, ball and scoreboard, the song heard in the
+# match (in tune and in time with the song's own rendering), Escape back to a silent menu,
+# item 7 and the window's close button both ending the program with status 0.
+set -euo pipefail
+source "$(dirname "$0")/x_session.sh"
+x_session_start
+rate=44100
+
+# --- what the screens look like, read from snaps of the game's 320 x 200 screen
+bright='#CBCB00' # a highlighted menu item, entry (50, 50, 0)
+dim='#343400'    # the other items, (13, 13, 0)
+item_row() { echo $((80 + 15 * $1)); } # item n is drawn at y 80 + 15 n, 9 rows tall
+item_has() { x_colours "$1" 0 "$(item_row "$2")" 320 9 | grep -qx "$3"; }
+menu_on_item() { # snap, item
+  local n
+  item_has "$1" "$2" "$bright" || return 1
+  for n in 1 2 3 4 5 6 7; do
+    if ((n != $2)) && ! item_has "$1" "$n" "$dim"; then return 1; fi
+  done
+}
+menu_on_item_1() { menu_on_item "$1" 1; }
+# Red ring colours of the ball, entries 200 to 207, and the paddles' greys.
+has_ball() { x_colours "$1" "$2" "$3" "$4" "$5" | grep -q '^#[7-9A-F][0-9A-F]0000$'; }
+has_paddle_grey() { x_colours "$1" "$2" "$3" "$4" "$5" | grep -qx '#AAAAAA'; }
+has_white() { x_colours "$1" "$2" "$3" "$4" "$5" | grep -qx '#FFFFFF'; }
+ready_shown() { has_white "$1" 136 72 48 8; } # "Ready?" at text row 10, column 18
+court_shown() {
+  x_colours "$1" 0 10 320 1 | grep -qx '#FF0000' && x_colours "$1" 0 199 320 1 | grep -qx '#FF0000' &&
+    has_white "$1" 0 0 320 8 &&              # the scoreboard on text row 1
+    has_paddle_grey "$1" 0 11 12 188 &&      # left paddle
+    has_paddle_grey "$1" 308 11 12 188     # right paddle
+}
+# Centre of the ball's red pixels on the court, "x y" in screen pixels.
+ball_centre() {
+  convert "$1" -crop 320x188+0+11 +repage -depth 8 txt:- | awk -F'[ ,:]+' '
+    /#[7-9A-F][0-9A-F]0000/ { x += $1; y += $2 + 11; n++ }
+    END { if (n) printf "%d %d\n", x / n, y / n; else print "none" }'
+}
+serve_shown() { ready_shown "$1" && court_shown "$1" && has_ball "$1" 150 98 21 21; }
+rally_shown() { court_shown "$1" && ! ready_shown "$1" && has_ball "$1" 0 11 320 188; }
+
+# --- the song's own rendering, to compare the capture with
+zvr="$BOUNCETRON_BINARY_DIR/tools/zvr/bouncetron-zvr"
+"$zvr" render "$BOUNCETRON_DATA_DIR/mking.zvr" -o "$x_work/reference.wav" --seconds 4 >/dev/null
+sox "$x_work/reference.wav" -t raw -e signed -b 16 -c 2 -r "$rate" "$x_work/reference.raw"
+# Pitches of the notes sounding at the very start of the song (before any hold or rest).
+first_notes=$("$zvr" dump "$BOUNCETRON_DATA_DIR/mking.zvr" | awk '
+  /^channel [0-9]+ rows:/ { open = 1 }
+  open && / hold| held/ && !/ note / { open = 0 }
+  open && / note [A-G]/ {
+    match($0, / note [A-G][#b]?-?[0-9]+/); name = substr($0, RSTART + 6, RLENGTH - 6)
+    semitone = index("C D EF G A B", substr(name, 1, 1)) - 1; rest = substr(name, 2)
+    if (rest ~ /^#/) { semitone++; rest = substr(rest, 2) } else if (rest ~ /^b/) { semitone--; rest = substr(rest, 2) }
+    printf "%s %.2f\n", name, 440 * 2 ^ ((12 * (rest + 1) + semitone - 69) / 12)
+    open = 0
+  }')
+[[ -n "$first_notes" ]] || x_fail "no opening notes found in the song's dump"
+
+x_game_start main
+x_game_window_wait
+
+# --- main menu: highlight on item 1, moved by the arrows, wrapping at both ends
+x_snap_until 20 "$x_work/menu.png" menu_on_item_1 || x_fail "the main menu did not appear with item 1 highlighted"
+menu_bytes=$(x_capture_bytes)
+x_note "main menu shown, highlight on item 1"
+x_keys Down
+x_snap_until 5 "$x_work/down.png" menu_on_item 2 || x_fail "Down did not move the highlight to item 2"
+x_keys Up Up
+x_snap_until 5 "$x_work/up.png" menu_on_item 7 || x_fail "Up twice from item 2 did not wrap to item 7"
+x_keys Down
+x_snap_until 5 "$x_work/wrap.png" menu_on_item 1 || x_fail "Down from item 7 did not wrap to item 1"
+x_note "the arrows move the highlight"
+
+# --- item 1, a name, "N" to the controls question: the serve
+x_keys Return
+sleep 0.3
+x_type Ann
+x_keys Return
+sleep 0.3
+match_bytes=$(x_capture_bytes)
+x_keys n
+x_snap_until 10 "$x_work/serve.png" serve_shown || x_fail "no court, paddles, ball, scoreboard and Ready? after the controls question"
+x_note "the serve shows the court, the paddles, the ball, the scoreboard and Ready?"
+
+# --- the rally; a point takes about a third of a second, so each try snaps at once
+serve_ball=$(ball_centre "$x_work/serve.png")
+seen_rally=""
+for _ in 1 2 3 4; do
+  x_keys space
+  x_snap "$x_work/rally.png"
+  if rally_shown "$x_work/rally.png"; then
+    rally_ball=$(ball_centre "$x_work/rally.png")
+    read -r sx sy <<<"$serve_ball"
+    read -r rx ry <<<"$rally_ball"
+    if [[ "$rally_ball" != none ]] && (((rx - sx) ** 2 + (ry - sy) ** 2 >= 9)); then
+      seen_rally=1
+      break
+    fi
+  fi
+  sleep 0.5
+done
+[[ -n "$seen_rally" ]] || x_fail "no rally picture: the ball never left the serve (at $serve_ball)"
+x_note "the rally runs: the ball moved from $serve_ball to $rally_ball, with both paddles and the scoreboard"
+# A few more serves keep the match going (fewer than seven points) while the song plays.
+for _ in 1 2; do
+  sleep 0.6
+  x_keys space
+done
+sleep 0.8
+end_bytes=$(x_capture_bytes)
+
+# --- the sound of the match: not silent, in tune and in time with the song
+"$x_tool_dir/dominant_pitch" "$x_game_capture" "$rate" "$match_bytes" "$end_bytes" 4096 1024 >"$x_work/match.pitch"
+"$x_tool_dir/dominant_pitch" "$x_work/reference.raw" "$rate" 0 "$(stat -c %s "$x_work/reference.raw")" 4096 1024 \
+  >"$x_work/reference.pitch"
+onset=$(awk '$2 > 0.003 { print NR; exit }' "$x_work/match.pitch")
+[[ -n "$onset" ]] || x_fail "the match was silent: $(sort -k2 -g "$x_work/match.pitch" | tail -1)"
+loud=$(awk -v from="$onset" 'NR >= from && $2 > 0.003 { n++ } NR >= from { all++ } END { printf "%d %d", n, all }' "$x_work/match.pitch")
+read -r loud_windows all_windows <<<"$loud"
+((all_windows >= 40 && loud_windows * 10 >= all_windows * 9)) ||
+  x_fail "the music was not heard through the match: $loud_windows of $all_windows stretches sound"
+opening_hz=$(awk -v n="$onset" 'NR == n + 1 { print $3 }' "$x_work/match.pitch")
+echo "$first_notes" | awk -v hz="$opening_hz" '
+  { for (h = 1; h <= 4; h *= 2) { c = 1200 * log(hz / ($2 * h)) / log(2); if (c < 0) c = -c; if (c < 40) ok = 1 } }
+  END { exit ok ? 0 : 1 }' ||
+  x_fail "the first stretch of the match sounds at $opening_hz Hz, not a note the song opens with: $(echo $first_notes)"
+x_note "the match opens at $opening_hz Hz, on the song's first notes: $(echo $first_notes)"
+# The capture's strongest pitch, stretch by stretch, against the rendering's, at the best of
+# a few alignments (the song starts wherever the capture's first sound is).
+agreement=$(awk -v onset="$onset" '
+  NR == FNR { ref[FNR] = $3; nref = FNR; next }
+  { cap[FNR] = $3; ncap = FNR }
+  END {
+    best = 0
+    for (shift = -6; shift <= 6; shift++) {
+      same = 0; n = 0
+      for (i = onset; i <= ncap && i - onset + 1 + shift <= nref; i++) {
+        j = i - onset + 1 + shift; if (j < 1) continue
+        c = 1200 * log(cap[i] / ref[j]) / log(2); if (c < 0) c = -c
+        n++; if (c < 40) same++
+      }
+      if (n >= 40 && same / n > best) best = same / n
+    }
+    printf "%.2f", best
+  }' "$x_work/reference.pitch" "$x_work/match.pitch")
+awk -v a="$agreement" 'BEGIN { exit a >= 0.6 ? 0 : 1 }' ||
+  x_fail "the match's pitches follow the song's rendering in only $agreement of the stretches"
+x_note "the song's pitches agree with its rendering in $agreement of the stretches"
+
+# --- Escape in a rally: back to the menu, which is silent
+x_keys space Escape
+x_snap_until 10 "$x_work/escaped.png" menu_on_item_1 || x_fail "Escape in the rally did not return to the main menu"
+sleep 1.5
+quiet_from=$(x_capture_bytes)
+sleep 1
+quiet_to=$(x_capture_bytes)
+loudest=$("$x_tool_dir/dominant_pitch" "$x_game_capture" "$rate" "$menu_bytes" "$match_bytes" 4096 4096 |
+  awk '$2 > m { m = $2 } END { printf "%.5f", m + 0 }')
+awk -v m="$loudest" 'BEGIN { exit m < 0.0005 ? 0 : 1 }' || x_fail "the first main menu was not silent (level $loudest)"
+loudest=$("$x_tool_dir/dominant_pitch" "$x_game_capture" "$rate" "$quiet_from" "$quiet_to" 4096 4096 |
+  awk '$2 > m { m = $2 } END { printf "%.5f", m + 0 }')
+awk -v m="$loudest" 'BEGIN { exit m < 0.0005 ? 0 : 1 }' || x_fail "the menu after Escape was not silent (level $loudest)"
+x_note "Escape returned to the main menu, and the menu is silent"
+
+# --- item 7 ends the program with status 0
+x_keys Up Return
+x_game_wait_exit 10
+[[ "$x_exit_status" == 0 ]] || x_fail "item 7: the program ended with '$x_exit_status', not status 0"
+x_note "item 7 ended the program with status 0"
+
+# --- the window's close button ends it too, with status 0
+x_game_start closing
+x_game_window_wait
+x_snap_until 20 "$x_work/menu2.png" menu_on_item_1 || x_fail "the second run showed no main menu"
+"$x_tool_dir/close_window" "$x_game_window" || x_fail "cannot send the close request"
+x_game_wait_exit 5
+[[ "$x_exit_status" == 0 ]] || x_fail "closing the window: the program ended with '$x_exit_status', not status 0"
+x_note "closing the window ended the program with status 0"
+echo "PASS"
