@@ -6,7 +6,6 @@
 #include "platform/window/audio_out.h"
 
 #include <SDL.h>
-#include <time.h>
 
 #include <algorithm>
 #include <array>
@@ -36,7 +35,9 @@ struct AudioOutput {
 
   // Game thread only.
   int64_t hostToSteadyNs = INT64_MAX;  // smallest seen difference of the two clocks
-  // Register values as the game last wrote them; replayed whole if the ring ever overflows.
+
+  // Shared by the two threads. Register values as the game last wrote them, replayed whole
+  // if the ring ever overflows.
   std::array<std::atomic<uint8_t>, 256> latestValues{};
   std::atomic<bool> resyncNeeded{false};
 
@@ -49,9 +50,6 @@ struct AudioOutput {
   FmSampleClock sampleClock;
   int64_t renderedFrames = 0;
   int64_t lastAppliedFrame = 0;
-  // How much of a core the callback takes: its thread's CPU time against the frames played.
-  std::atomic<int64_t> callbackCpuNs{0};
-  std::atomic<int64_t> callbackFrames{0};
 };
 
 AudioOutput* output = nullptr;
@@ -60,12 +58,6 @@ int64_t SteadyNowNs() {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(
              std::chrono::steady_clock::now().time_since_epoch())
       .count();
-}
-
-int64_t ThreadCpuNs() {
-  timespec now{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-  return static_cast<int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
 }
 
 void RenderFrames(AudioOutput& out, int16_t* stereo, int offset, int count) {
@@ -81,7 +73,6 @@ void ApplyLatestValues(AudioOutput& out) {
 
 void FillAudio(void* userData, Uint8* stream, int byteCount) {
   AudioOutput& out = *static_cast<AudioOutput*>(userData);
-  const int64_t cpuStartNs = ThreadCpuNs();
   auto* stereo = reinterpret_cast<int16_t*>(stream);
   const int frameCount = byteCount / 4;
   const int64_t firstFrame = out.renderedFrames;
@@ -111,8 +102,6 @@ void FillAudio(void* userData, Uint8* stream, int byteCount) {
   }
   RenderFrames(out, stereo, rendered, frameCount - rendered);
   out.renderedFrames += frameCount;
-  out.callbackFrames.fetch_add(frameCount, std::memory_order_relaxed);
-  out.callbackCpuNs.fetch_add(ThreadCpuNs() - cpuStartNs, std::memory_order_relaxed);
 }
 
 }  // namespace
