@@ -181,6 +181,95 @@ TEST(SongRender, VgmReadByAdPlugSoundsLikeTheWav) {
   }
 }
 
+uint32_t Le32(const std::vector<uint8_t>& bytes, size_t at) {
+  return bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 |
+         static_cast<uint32_t>(bytes[at + 3]) << 24;
+}
+
+TEST(SongRender, VgmCarriesEveryWriteOfTheRunWithWaitsAdPlugKeeps) {
+  ToolFolder folder;
+  ASSERT_EQ(RunZvr({"compile", ZvrFixture("features.song"), "-o", folder / "f.zvr"}).status, 0);
+  ASSERT_EQ(RunZvr({"render", folder / "f.zvr", "-o", folder / "f.vgm", "--seconds", "8"}).status,
+            0);
+  // The same run as a trace: 8 s at 2 ms is 4001 calls, the first at 0.
+  const std::vector<TracedWrite> traced =
+      ParseTrace(RunZvr({"trace", folder / "f.zvr", "--calls", "4001"}).out);
+  const std::vector<uint8_t> vgm = ReadBytes(folder / "f.vgm");
+  ASSERT_GE(vgm.size(), 0x81u);
+  EXPECT_EQ(std::string(vgm.begin(), vgm.begin() + 4), "Vgm ");
+  EXPECT_EQ(Le32(vgm, 0x04), vgm.size() - 4);
+  EXPECT_EQ(Le32(vgm, 0x08), 0x151u);
+  EXPECT_EQ(Le32(vgm, 0x34) + 0x34, 0x80u);
+  EXPECT_EQ(Le32(vgm, 0x50), 3579545u);
+  EXPECT_EQ(Le32(vgm, 0x18), 8u * 44100u);
+
+  std::vector<std::pair<int, int>> written;
+  std::vector<uint32_t> waits;
+  size_t at = 0x80;
+  while (at < vgm.size() && vgm[at] != 0x66) {
+    if (vgm[at] == 0x5A) {
+      written.emplace_back(vgm[at + 1], vgm[at + 2]);
+    } else {
+      ASSERT_EQ(vgm[at], 0x61) << "at " << at;
+      waits.push_back(vgm[at + 1] | vgm[at + 2] << 8);
+    }
+    at += 3;
+  }
+  ASSERT_EQ(at + 1, vgm.size());
+  std::vector<std::pair<int, int>> expected;
+  for (const TracedWrite& write : traced) expected.emplace_back(write.reg, write.value);
+  EXPECT_EQ(written, expected);
+  uint32_t total = 0;
+  for (size_t i = 0; i < waits.size(); ++i) {
+    total += waits[i];
+    if (i + 1 < waits.size()) EXPECT_GE(waits[i], 40u) << "wait " << i;
+  }
+  EXPECT_EQ(total, 8u * 44100u);
+}
+
+// A song file written word by word: two channels, no instruments, both enabled.
+std::string TwoChannelSong(const std::vector<int>& first, const std::vector<int>& second) {
+  std::string bytes = "Zevrin";
+  const float version = 1.0f;
+  bytes.append(reinterpret_cast<const char*>(&version), sizeof version);
+  const auto word = [&bytes](int value) {
+    bytes += static_cast<char>(value & 0xFF);
+    bytes += static_cast<char>((value >> 8) & 0xFF);
+  };
+  word(2);
+  bytes.append(32, '\0');
+  word(200);  // L = 600: row starts up to 299 before the wrap
+  word(1);
+  word(1);
+  for (size_t row = 0; row < std::max(first.size(), second.size()); ++row) {
+    word(row < first.size() ? first[row] : 0);
+    word(row < second.size() ? second[row] : 0);
+  }
+  return bytes;
+}
+
+TEST(SongSync, ReportsEachChannelsEndAndFailsWhenTheyPart) {
+  ToolFolder folder;
+  // Both hold a note for 1.00 s after their commands: together. Then the second holds 1.03.
+  const std::vector<int> second = {253, 100, 254, 4, 65, 251};
+  const std::vector<int> late = {253, 103, 254, 4, 65, 251};
+  const std::vector<int> early = {253, 100, 254, 4, 66, 251};
+  WriteText(folder / "together.zvr", TwoChannelSong(early, second));
+  WriteText(folder / "apart.zvr", TwoChannelSong(early, late));
+  const ToolRun together = RunZvr({"sync", folder / "together.zvr"});
+  EXPECT_EQ(together.status, 0) << together.out;
+  // Calls every 5 ms: commands at 0 and 5 ms, the note on at 10 ms, off at 1.01 s, and the
+  // end command met one call later.
+  EXPECT_NE(together.out.find("channel 1 ends at 1.015000 s, drift +0.000 s"), std::string::npos)
+      << together.out;
+  EXPECT_NE(together.out.find("channel 2 ends at 1.015000 s, drift +0.000 s"), std::string::npos);
+  const ToolRun apart = RunZvr({"sync", folder / "apart.zvr"});
+  EXPECT_EQ(apart.status, 1) << apart.out;
+  EXPECT_NE(apart.out.find("channel 2 ends at 1.045000 s, drift +0.030 s"), std::string::npos)
+      << apart.out;
+  EXPECT_NE(apart.out.find("widest spread 0.030 s, more than 0.020 s"), std::string::npos);
+}
+
 TEST(SongData, EverySongLoadsAndKeepsItsChannelsTogether) {
   const std::filesystem::path songs = std::string(BOUNCETRON_SOURCE_DIR) + "/data/songs";
   if (!std::filesystem::exists(songs)) GTEST_SKIP() << "no songs yet";
