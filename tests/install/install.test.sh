@@ -1,0 +1,91 @@
+#!/bin/bash
+# The game as a user gets it: installed into a scratch prefix with cmake --install, every
+# file in its place, the launcher started from a folder that has none of the data (directly,
+# and through a symbolic link on PATH) shows the main menu in a real window and leaves
+# through item 7 with status 0; the desktop entry validates and the manual pages render
+# without a warning.
+set -euo pipefail
+source "$BOUNCETRON_SOURCE_DIR/tests/e2e/x_session.sh"
+x_session_start
+
+prefix="$x_work/prefix"
+cmake --install "$BOUNCETRON_BINARY_DIR" --prefix "$prefix" >"$x_work/install.log" 2>&1 ||
+  { cat "$x_work/install.log" >&2; x_fail "cmake --install failed"; }
+
+x_note "what goes where"
+for file in bin/bouncetron bin/bouncetron-zvr bin/bouncetron-font \
+  libexec/bouncetron/bouncetron \
+  share/bouncetron/basefont.dat share/bouncetron/mking.zvr share/bouncetron/sonata.zvr \
+  share/bouncetron/groovy.zvr \
+  share/applications/bouncetron.desktop share/icons/hicolor/64x64/apps/bouncetron.png \
+  share/man/man6/bouncetron.6 share/man/man1/bouncetron-zvr.1 share/man/man1/bouncetron-font.1; do
+  [[ -s "$prefix/$file" ]] || x_fail "nothing installed at $file"
+done
+for program in bin/bouncetron bin/bouncetron-zvr bin/bouncetron-font libexec/bouncetron/bouncetron; do
+  [[ -x "$prefix/$program" ]] || x_fail "$program is not executable"
+done
+[[ $(stat -c %s "$prefix/share/bouncetron/basefont.dat") == 10368 ]] ||
+  x_fail "the installed basefont.dat is not 10,368 bytes"
+[[ $(identify -format '%w x %h' "$prefix/share/icons/hicolor/64x64/apps/bouncetron.png") == "64 x 64" ]] ||
+  x_fail "the icon is not 64 x 64"
+
+x_note "the installed song tool loads the installed songs"
+elsewhere="$x_work/elsewhere"
+mkdir -p "$elsewhere/bin"
+for song in mking sonata groovy; do
+  result=$(cd "$elsewhere" && "$prefix/bin/bouncetron-zvr" check "$prefix/share/bouncetron/$song.zvr") ||
+    x_fail "$song.zvr: $result"
+  [[ "$result" == "SongLoaded 1" ]] || x_fail "$song.zvr: $result"
+done
+
+x_note "desktop entry"
+desktop-file-validate "$prefix/share/applications/bouncetron.desktop" >"$x_work/desktop.log" 2>&1 ||
+  { cat "$x_work/desktop.log" >&2; x_fail "desktop-file-validate refuses the desktop entry"; }
+[[ ! -s "$x_work/desktop.log" ]] || { cat "$x_work/desktop.log" >&2; x_fail "desktop entry hints"; }
+grep -qx 'Exec=bouncetron' "$prefix/share/applications/bouncetron.desktop" ||
+  x_fail "the desktop entry does not start the launcher"
+
+x_note "manual pages"
+for page in "$prefix"/share/man/man6/bouncetron.6 "$prefix"/share/man/man1/bouncetron-*.1; do
+  MANWIDTH=80 man --warnings -l "$page" >"$x_work/page.txt" 2>"$x_work/page.err" ||
+    x_fail "man cannot show $(basename "$page")"
+  [[ ! -s "$x_work/page.err" ]] || { cat "$x_work/page.err" >&2; x_fail "$(basename "$page") has warnings"; }
+  grep -q '^NAME' "$x_work/page.txt" || x_fail "$(basename "$page") renders without a NAME section"
+done
+
+bright='#CBCB00' # the highlighted menu item, palette entry (50, 50, 0)
+dim='#343400'    # the other six items, (13, 13, 0)
+menu_on_screen() {
+  import -window root "$1" 2>/dev/null || return 1
+  local colours
+  colours=$(convert "$1" -unique-colors -depth 8 txt:- | grep -o '#[0-9A-F]\{6\}' | sort -u)
+  grep -qx "$bright" <<<"$colours" && grep -qx "$dim" <<<"$colours"
+}
+
+# How the launcher is started: its installed path, or a symbolic link found on PATH.
+ln -s "$prefix/bin/bouncetron" "$elsewhere/bin/bouncetron"
+cases=(
+  "installed path|$prefix/bin/bouncetron"
+  "link on PATH|bouncetron"
+)
+for case in "${cases[@]}"; do
+  name=${case%%|*}
+  command=${case#*|}
+  x_note "launcher by its $name, from a folder without data"
+  (cd "$elsewhere" &&
+    exec env PATH="$elsewhere/bin:$PATH" SDL_AUDIODRIVER=dummy "$command" \
+      >"$x_work/game.out" 2>"$x_work/game.err" </dev/null) &
+  x_game_pid=$!
+  x_session_pids+=("$x_game_pid")
+  x_game_window_wait 20
+  deadline=$((SECONDS + 20))
+  until menu_on_screen "$x_work/root.png"; do
+    x_alive "$x_game_pid" || x_fail "$name: the game ended before its menu showed"
+    ((SECONDS < deadline)) || x_fail "$name: no main menu with its highlight after 20 s"
+    sleep 0.2
+  done
+  x_keys Up Return
+  x_game_wait_exit 10
+  [[ "$x_exit_status" == 0 ]] || x_fail "$name: item 7 left with status $x_exit_status"
+done
+echo "install test passed"
