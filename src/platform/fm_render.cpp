@@ -4,6 +4,7 @@
 #include <array>
 
 #include "platform/fm_output.h"
+#include "platform/fm_stream.h"
 #include "platform/wav_writer.h"
 
 namespace {
@@ -18,20 +19,19 @@ int64_t FrameAt(int64_t timeNs) {
 }
 
 struct OfflineRender {
-  FmEmulator* emulator = nullptr;
+  FmStream stream;
   WavWriter wav;
-  int64_t renderedFrames = 0;
   std::array<int16_t, 2 * chunkFrames> frames{};
+  FmBuffer buffer;
 };
 
-bool RenderUntil(OfflineRender& render, int64_t frame) {
-  while (render.renderedFrames < frame) {
-    const int count =
-        static_cast<int>(std::min<int64_t>(frame - render.renderedFrames, chunkFrames));
-    FmEmulatorRender(render.emulator, render.frames.data(), count);
-    if (!WriteWavFrames(render.wav, render.frames.data(), count)) return false;
-    render.renderedFrames += count;
-  }
+// Hands the chunk in progress to the file and starts the next one.
+bool NextChunk(OfflineRender& render, int64_t endFrame) {
+  FinishFmBuffer(render.stream, render.buffer);
+  if (!WriteWavFrames(render.wav, render.frames.data(), render.buffer.frameCount)) return false;
+  const int count =
+      static_cast<int>(std::min<int64_t>(endFrame - render.stream.renderedFrames, chunkFrames));
+  render.buffer = BeginFmBuffer(render.stream, render.frames.data(), count);
   return true;
 }
 
@@ -44,21 +44,22 @@ bool RenderFmWritesToWav(const std::vector<FmRegisterWrite>& writes, int64_t end
     CloseWav(render.wav);
     return false;
   }
-  render.emulator = CreateFmEmulator(fmSampleRate);
+  render.stream.emulator = CreateFmEmulator(fmSampleRate);
   // A WAV's sizes are 32-bit: a longer run is cut at the longest file they can describe.
-  const int64_t maxFrames = wavMaxDataBytes / 4;
-  const int64_t endFrame = std::min(FrameAt(endNs), maxFrames);
+  const int64_t endFrame = std::min(FrameAt(endNs), static_cast<int64_t>(wavMaxDataBytes / 4));
+  render.buffer = BeginFmBuffer(render.stream, render.frames.data(),
+                                static_cast<int>(std::min<int64_t>(endFrame, chunkFrames)));
   bool ok = true;
   for (const FmRegisterWrite& write : writes) {
     const int64_t frame = FrameAt(write.timeNs);
-    if (frame > endFrame) break;
-    if (!RenderUntil(render, frame)) {
-      ok = false;
-      break;
+    if (frame >= endFrame) break;
+    while (ok &&
+           !ApplyFmWriteInBuffer(render.stream, render.buffer, frame, write.reg, write.value)) {
+      ok = NextChunk(render, endFrame);
     }
-    FmEmulatorWrite(render.emulator, write.reg, write.value);
+    if (!ok) break;
   }
-  if (ok) ok = RenderUntil(render, endFrame);
-  DestroyFmEmulator(render.emulator);
+  while (ok && render.buffer.frameCount > 0) ok = NextChunk(render, endFrame);
+  DestroyFmEmulator(render.stream.emulator);
   return CloseWav(render.wav) && ok;
 }

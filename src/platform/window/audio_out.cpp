@@ -14,6 +14,7 @@
 #include <cmath>
 
 #include "platform/fm_sample_clock.h"
+#include "platform/fm_stream.h"
 
 namespace {
 
@@ -46,10 +47,8 @@ struct AudioOutput {
   std::atomic<uint32_t> ringTail{0};  // next slot the audio thread takes
 
   // Audio thread only.
-  FmEmulator* emulator = nullptr;
+  FmStream stream;
   FmSampleClock sampleClock;
-  int64_t renderedFrames = 0;
-  int64_t lastAppliedFrame = 0;
 };
 
 AudioOutput* output = nullptr;
@@ -60,48 +59,33 @@ int64_t SteadyNowNs() {
       .count();
 }
 
-void RenderFrames(AudioOutput& out, int16_t* stereo, int offset, int count) {
-  if (count > 0) FmEmulatorRender(out.emulator, stereo + 2 * offset, count);
-}
-
 void ApplyLatestValues(AudioOutput& out) {
   for (int reg = 1; reg < 256; ++reg) {
-    FmEmulatorWrite(out.emulator, static_cast<uint8_t>(reg),
+    FmEmulatorWrite(out.stream.emulator, static_cast<uint8_t>(reg),
                     out.latestValues[reg].load(std::memory_order_relaxed));
   }
 }
 
 void FillAudio(void* userData, Uint8* stream, int byteCount) {
   AudioOutput& out = *static_cast<AudioOutput*>(userData);
-  auto* stereo = reinterpret_cast<int16_t*>(stream);
-  const int frameCount = byteCount / 4;
-  const int64_t firstFrame = out.renderedFrames;
-  ObserveFmSampleClock(out.sampleClock, SteadyNowNs(), firstFrame);
+  FmBuffer buffer = BeginFmBuffer(out.stream, reinterpret_cast<int16_t*>(stream), byteCount / 4);
+  ObserveFmSampleClock(out.sampleClock, SteadyNowNs(), buffer.firstFrame);
 
-  int rendered = 0;
   const uint32_t head = out.ringHead.load(std::memory_order_acquire);
   uint32_t tail = out.ringTail.load(std::memory_order_relaxed);
   while (tail != head) {
     const QueuedWrite& write = out.ring[tail & (ringCapacity - 1)];
     const double at = FmSampleClockFrameAt(out.sampleClock, write.steadyNs);
-    int64_t frame = static_cast<int64_t>(std::llround(at)) + out.leadFrames;
-    if (frame >= firstFrame + frameCount) break;  // a later buffer's
-    // A write that came too late for its sample, or that a clock correction moved before
-    // the previous one, goes in as soon as it can, still in order.
-    frame = std::max({frame, firstFrame + rendered, out.lastAppliedFrame});
-    const int upTo = static_cast<int>(frame - firstFrame);
-    RenderFrames(out, stereo, rendered, upTo - rendered);
-    rendered = upTo;
-    FmEmulatorWrite(out.emulator, write.reg, write.value);
-    out.lastAppliedFrame = frame;
+    const int64_t dueFrame = static_cast<int64_t>(std::llround(at)) + out.leadFrames;
+    // A write that came too late for its frame goes in as soon as it can, still in order.
+    if (!ApplyFmWriteInBuffer(out.stream, buffer, dueFrame, write.reg, write.value)) break;
     ++tail;
   }
   out.ringTail.store(tail, std::memory_order_release);
   if (tail == head && out.resyncNeeded.exchange(false, std::memory_order_acquire)) {
     ApplyLatestValues(out);
   }
-  RenderFrames(out, stereo, rendered, frameCount - rendered);
-  out.renderedFrames += frameCount;
+  FinishFmBuffer(out.stream, buffer);
 }
 
 }  // namespace
@@ -110,7 +94,7 @@ bool StartAudioOutput() {
   if (output != nullptr) return true;
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
   auto* out = new AudioOutput;
-  out->emulator = CreateFmEmulator(fmSampleRate);
+  out->stream.emulator = CreateFmEmulator(fmSampleRate);
   SDL_AudioSpec wanted{};
   wanted.freq = fmSampleRate;
   wanted.format = AUDIO_S16SYS;
@@ -122,7 +106,7 @@ bool StartAudioOutput() {
   // The rate, format and channels are the emulator's; SDL converts if the device differs.
   out->device = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, SDL_AUDIO_ALLOW_SAMPLES_CHANGE);
   if (out->device == 0) {
-    DestroyFmEmulator(out->emulator);
+    DestroyFmEmulator(out->stream.emulator);
     delete out;
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return false;
@@ -158,7 +142,7 @@ void QueueAudioRegisterWrite(const FmRegisterWrite& write) {
 void StopAudioOutput() {
   if (output == nullptr) return;
   SDL_CloseAudioDevice(output->device);
-  DestroyFmEmulator(output->emulator);
+  DestroyFmEmulator(output->stream.emulator);
   delete output;
   output = nullptr;
   SDL_QuitSubSystem(SDL_INIT_AUDIO);

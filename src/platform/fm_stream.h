@@ -1,0 +1,30 @@
+// The emulated chip rendered a buffer at a time, each register write applied at the frame
+// it is due, so that when a write is heard does not depend on the size of the buffers.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/fm_output.h"
+
+struct FmStream {
+  FmEmulator* emulator = nullptr;
+  int64_t renderedFrames = 0;  // frames rendered so far, all buffers together
+};
+
+struct FmBuffer {
+  int16_t* stereoFrames = nullptr;
+  int frameCount = 0;
+  int filledFrames = 0;
+  int64_t firstFrame = 0;  // the stream frame of the buffer's first frame
+};
+
+FmBuffer BeginFmBuffer(const FmStream& stream, int16_t* stereoFrames, int frameCount);
+
+// Renders up to dueFrame and applies the write there. A write due before what is already
+// rendered goes in at once, after the ones before it. False, and nothing done, when the
+// write is due after this buffer.
+bool ApplyFmWriteInBuffer(FmStream& stream, FmBuffer& buffer, int64_t dueFrame, uint8_t reg,
+                          uint8_t value);
+
+// Renders the rest of the buffer.
+void FinishFmBuffer(FmStream& stream, FmBuffer& buffer);
