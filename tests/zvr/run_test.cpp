@@ -92,6 +92,9 @@ TEST(SongCheck, PrintsTheLoadersResultByNameAndCode) {
   const float version = 1.2f;
   std::memcpy(newer.data() + 6, &version, sizeof version);
   WriteText(folder / "newer.zvr", newer);
+  std::string tenChannels =
+      song.substr(0, 10) + std::string("\x0a\x00", 2) + std::string(200, '\0');
+  WriteText(folder / "ten.zvr", tenChannels);
   const struct {
     std::string file;
     const char* printed;
@@ -99,6 +102,7 @@ TEST(SongCheck, PrintsTheLoadersResultByNameAndCode) {
   } cases[] = {{"good.zvr", "SongLoaded 1\n", 0},
                {"lower.zvr", "SongBadMagic -2\n", 1},
                {"newer.zvr", "SongTooNew -3\n", 1},
+               {"ten.zvr", "SongMalformed -4\n", 1},
                {"absent.zvr", "SongMissing -1\n", 1}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);
@@ -222,7 +226,9 @@ TEST(SongRender, VgmCarriesEveryWriteOfTheRunWithWaitsAdPlugKeeps) {
   uint32_t total = 0;
   for (size_t i = 0; i < waits.size(); ++i) {
     total += waits[i];
-    if (i + 1 < waits.size()) EXPECT_GE(waits[i], 40u) << "wait " << i;
+    if (i + 1 < waits.size()) {
+      EXPECT_GE(waits[i], 40u) << "wait " << i;
+    }
   }
   EXPECT_EQ(total, 8u * 44100u);
 }

@@ -30,6 +30,8 @@ const char* SongResultName(int16_t result) {
       return "SongBadMagic";
     case SongTooNew:
       return "SongTooNew";
+    case SongMalformed:
+      return "SongMalformed";
   }
   return "SongUnknownResult";
 }
