@@ -305,6 +305,7 @@ TEST(SongTool, BadArgumentsExitWithStatusTwo) {
       {"render", "x.zvr", "-o", "x.mp3"},
       {"render", "x.zvr", "-o", "x.wav", "--seconds", "0"},
       {"sync", "x.zvr", "--loops", "0"},
+      {"sync", "x.zvr", "--start", "90000"},
   };
   for (const auto& arguments : cases) {
     std::string shown;

@@ -9,9 +9,9 @@ namespace {
 
 constexpr uint8_t rhythmRegister = 0xBD;  // only AllKeysOff and the chip reset write it
 
-void BeginAt(int64_t firstCallNs) {
+void BeginAt(int64_t firstCallNs, double startSeconds = 0.0) {
   ReplayOptions options;
-  options.startSecondsSinceMidnight = 0.0;
+  options.startSecondsSinceMidnight = startSeconds;
   options.costs = ReplayCosts{0, 0, 0, 0};
   options.echoTextToStdout = false;
   ReplayBegin(options, {});
@@ -66,9 +66,10 @@ std::vector<FmRegisterWrite> SongRunWrites(const std::string& path, int64_t dura
 }
 
 std::vector<ChannelLoopEnd> MeasureLoopEnds(const std::string& path, int64_t firstCallNs,
-                                            int64_t intervalNs, int64_t limitNs) {
+                                            int64_t intervalNs, int64_t limitNs,
+                                            double startSeconds) {
   std::vector<ChannelLoopEnd> ends;
-  BeginAt(firstCallNs);
+  BeginAt(firstCallNs, startSeconds);
   if (LoadSong(path) != SongLoaded) return ends;
   const std::vector<int16_t> enabled = [] {
     std::vector<int16_t> words;
@@ -77,7 +78,7 @@ std::vector<ChannelLoopEnd> MeasureLoopEnds(const std::string& path, int64_t fir
   }();
   for (size_t c = 0; c < enabled.size(); ++c) {
     if (enabled[c] == 0) continue;
-    BeginAt(firstCallNs);
+    BeginAt(firstCallNs, startSeconds);
     LoadSong(path);
     for (size_t other = 0; other < enabled.size(); ++other) {
       currentSong.channels[other].enabled = other == c ? enabled[c] : 0;

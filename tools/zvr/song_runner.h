@@ -30,8 +30,9 @@ struct ChannelLoopEnd {
 
 // Steps each enabled channel on its own (the others disabled, so that no other channel's end
 // command cuts it short), the first call at firstCallNs, until its end command rewinds the
-// song or limitNs passes.
+// song or limitNs passes. The clock reads startSeconds since midnight at virtual time 0.
 std::vector<ChannelLoopEnd> MeasureLoopEnds(const std::string& path, int64_t firstCallNs,
-                                            int64_t intervalNs, int64_t limitNs);
+                                            int64_t intervalNs, int64_t limitNs,
+                                            double startSeconds = 0.0);
 
 const char* SongResultName(int16_t result);

@@ -76,12 +76,13 @@ const Command commands[] = {
      {},
      1},
     {"sync",
-     "sync FILE [--interval S] [--loops K]",
+     "sync FILE [--interval S] [--loops K] [--start T]",
      "Steps each channel every S seconds (default 0.005) from the top to its end command,\n"
      "K times over (default 1, each loop starting where the earliest channel ended), and\n"
      "reports when each channel got there and its drift from the earliest. Exit status 1\n"
-     "if they part by more than 0.020 s.",
-     {"--interval", "--loops"},
+     "if they part by more than 0.020 s. --start T: the clock reads T seconds since\n"
+     "midnight at the first call (default 0), as the game meets it at other times of day.",
+     {"--interval", "--loops", "--start"},
      {},
      1},
 };
@@ -255,7 +256,7 @@ int Render(const std::string& path, const std::string& output, int64_t durationN
   return 0;
 }
 
-int Sync(const std::string& path, int64_t intervalNs, int64_t loops) {
+int Sync(const std::string& path, int64_t intervalNs, int64_t loops, double startSeconds) {
   const int16_t result = BeginSongRun(path);
   if (result != 1) {
     std::fprintf(stderr, "bouncetron-zvr: %s: %s %d\n", path.c_str(), SongResultName(result),
@@ -267,7 +268,7 @@ int Sync(const std::string& path, int64_t intervalNs, int64_t loops) {
   bool allEnded = true;
   for (int64_t loop = 1; loop <= loops && allEnded; ++loop) {
     const std::vector<ChannelLoopEnd> ends =
-        MeasureLoopEnds(path, firstCallNs, intervalNs, firstCallNs + 3600000000000);
+        MeasureLoopEnds(path, firstCallNs, intervalNs, firstCallNs + 3600000000000, startSeconds);
     int64_t earliest = INT64_MAX, latest = 0;
     for (const ChannelLoopEnd& end : ends) {
       if (!end.reached) continue;
@@ -382,5 +383,9 @@ int main(int argc, char** argv) {
   if (!value("--loops").empty() && !ParseCount(value("--loops"), 100, loops)) {
     return BadArguments(*command, "--loops takes a whole number from 1 to 100");
   }
-  return Sync(file, intervalNs, loops);
+  int64_t startNs = 0;
+  if (!value("--start").empty() && !ParseSeconds(value("--start"), 0.0, 86399.0, startNs)) {
+    return BadArguments(*command, "--start takes seconds since midnight, 0 to 86399");
+  }
+  return Sync(file, intervalNs, loops, static_cast<double>(startNs) / 1e9);
 }
