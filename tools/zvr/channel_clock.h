@@ -1,6 +1,5 @@
-// A model of one channel of the sequencer stepped at a fixed call interval from clock 0,
-// with the game's own float arithmetic and hundredths clock: the compiler asks it at which
-// call a channel would start the row it has not written yet.
+// One channel of the sequencer modelled on a fixed call grid from clock 0, with the game's
+// float arithmetic: at which call would the channel start the row not yet written?
 #pragma once
 
 #include <cstddef>

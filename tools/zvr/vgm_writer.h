@@ -1,4 +1,5 @@
-// VGM 1.51 files of a YM3812 run, for players outside the game.
+// VGM 1.51 files of a run's register writes for a YM3812, so that players outside the game
+// (AdPlug among them) can play what the game would.
 #pragma once
 
 #include <cstdint>

@@ -1,0 +1,86 @@
+// The song source parser's own records: statements as items before repeats are expanded,
+// and the parser's state, shared by the statement parser and the word parsers.
+#pragma once
+
+#include <array>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "song_source.h"
+
+namespace song_source_parsing {
+
+// Note codes of the sequencer by semitone above C; C itself is the top of the block below.
+inline constexpr int16_t codeOfSemitone[12] = {67, 17, 68, 18, 69, 70, 20, 71, 21, 65, 15, 66};
+inline constexpr const char* nameOfSemitone[12] = {"C",  "C#", "D",  "D#", "E",  "F",
+                                                   "F#", "G",  "G#", "A",  "A#", "B"};
+inline constexpr int lowestPitch = 1 * 12 + 1;  // C#1, the bottom of block 1
+inline constexpr int highestPitch = 7 * 12;     // C7, the top of block 6
+
+enum class ItemKind : uint8_t { Tempo, Time, Bar, VoiceLine };
+
+struct RawEvent {
+  EventKind kind = EventKind::Rest;
+  int pitch = 0;  // semitones from C0
+  bool byHundredths = false;
+  int hundredths = 0;
+  Fraction wholeNotes;
+  bool tiedToNext = false;
+  std::string text;
+};
+
+struct Item {
+  ItemKind kind = ItemKind::Bar;
+  int line = 0;
+  int tempo = 0;
+  int beats = 0;
+  int beatValue = 0;
+  int freeHundredths = 0;  // `time :H`
+  int barNumber = 0;
+  int voice = 0;
+  std::vector<RawEvent> events;
+};
+
+inline Item MakeItem(ItemKind kind, int line, int tempo = 0) {
+  Item item;
+  item.kind = kind;
+  item.line = line;
+  item.tempo = tempo;
+  return item;
+}
+
+struct Parser {
+  std::string name;
+  int line = 0;
+  std::string error;
+  SongSource* song = nullptr;
+  std::vector<Item> items;
+  std::vector<size_t> repeatStarts;
+  std::vector<int> repeatCounts;
+  std::vector<int> repeatLines;
+  int instrumentLine = 0;
+  std::map<std::string, FmInstrument> instruments;
+  std::string openInstrument;  // "" outside an instrument block
+  bool sawModulator = false;
+  bool sawCarrier = false;
+  std::array<std::string, maxChannels> voiceInstrument;
+  std::array<int, maxChannels> voiceLine{};
+  int barCount = 0;
+
+  bool Fail(const std::string& message) {
+    error = name + ":" + std::to_string(line) + ": " + message;
+    return false;
+  }
+};
+
+bool ParseInteger(const std::string& word, int& value);
+
+// One operator line of an instrument: `field value` pairs, into the four chip bytes.
+bool ParseOperator(Parser& p, const std::vector<std::string>& words, int16_t& character,
+                   int16_t& level, int16_t& attackDecay, int16_t& sustainRelease);
+
+// One event of a voice line: a note, a rest or a step, with its length.
+bool ParseEvent(Parser& p, std::string token, RawEvent& event);
+
+}  // namespace song_source_parsing
