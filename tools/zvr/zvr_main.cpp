@@ -79,10 +79,9 @@ const Command commands[] = {
      1},
 };
 
-int Usage() {
-  std::fputs("usage: bouncetron-zvr COMMAND ARGUMENTS (COMMAND --help for more)\n", stderr);
-  for (const Command& command : commands)
-    std::fprintf(stderr, "  bouncetron-zvr %s\n", command.usage);
+int Usage(std::FILE* out = stderr) {
+  std::fputs("usage: bouncetron-zvr COMMAND ARGUMENTS (COMMAND --help for more)\n", out);
+  for (const Command& command : commands) std::fprintf(out, "  bouncetron-zvr %s\n", command.usage);
   return exitBadArguments;
 }
 
@@ -129,7 +128,7 @@ int main(int argc, char** argv) {
   if (argc < 2) return Usage();
   const std::string name = argv[1];
   if (name == "--help" || name == "-h" || name == "help") {
-    Usage();
+    Usage(stdout);
     return 0;
   }
   const Command* command = nullptr;
