@@ -8,39 +8,6 @@ source "$(dirname "$0")/x_session.sh"
 x_session_start
 rate=44100
 
-# --- what the screens look like, read from snaps of the game's 320 x 200 screen
-bright='#CBCB00' # a highlighted menu item, entry (50, 50, 0)
-dim='#343400'    # the other items, (13, 13, 0)
-item_row() { echo $((80 + 15 * $1)); } # item n is drawn at y 80 + 15 n, 9 rows tall
-item_has() { x_colours "$1" 0 "$(item_row "$2")" 320 9 | grep -qx "$3"; }
-menu_on_item() { # snap, item
-  local n
-  item_has "$1" "$2" "$bright" || return 1
-  for n in 1 2 3 4 5 6 7; do
-    if ((n != $2)) && ! item_has "$1" "$n" "$dim"; then return 1; fi
-  done
-}
-menu_on_item_1() { menu_on_item "$1" 1; }
-# Red ring colours of the ball, entries 200 to 207, and the paddles' greys.
-has_ball() { x_colours "$1" "$2" "$3" "$4" "$5" | grep -q '^#[7-9A-F][0-9A-F]0000$'; }
-has_paddle_grey() { x_colours "$1" "$2" "$3" "$4" "$5" | grep -qx '#AAAAAA'; }
-has_white() { x_colours "$1" "$2" "$3" "$4" "$5" | grep -qx '#FFFFFF'; }
-ready_shown() { has_white "$1" 136 72 48 8; } # "Ready?" at text row 10, column 18
-court_shown() {
-  x_colours "$1" 0 10 320 1 | grep -qx '#FF0000' && x_colours "$1" 0 199 320 1 | grep -qx '#FF0000' &&
-    has_white "$1" 0 0 320 8 &&              # the scoreboard on text row 1
-    has_paddle_grey "$1" 0 11 12 188 &&      # left paddle
-    has_paddle_grey "$1" 308 11 12 188     # right paddle
-}
-# Centre of the ball's red pixels on the court, "x y" in screen pixels.
-ball_centre() {
-  convert "$1" -crop 320x188+0+11 +repage -depth 8 txt:- | awk -F'[ ,:]+' '
-    /#[7-9A-F][0-9A-F]0000/ { x += $1; y += $2 + 11; n++ }
-    END { if (n) printf "%d %d\n", x / n, y / n; else print "none" }'
-}
-serve_shown() { ready_shown "$1" && court_shown "$1" && has_ball "$1" 150 98 21 21; }
-rally_shown() { court_shown "$1" && ! ready_shown "$1" && has_ball "$1" 0 11 320 188; }
-
 # --- the song's own rendering, to compare the capture with
 zvr="$BOUNCETRON_BINARY_DIR/tools/zvr/bouncetron-zvr"
 "$zvr" render "$BOUNCETRON_DATA_DIR/mking.zvr" -o "$x_work/reference.wav" --seconds 4 >/dev/null

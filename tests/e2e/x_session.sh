@@ -3,7 +3,8 @@
 # back as the game's own 320 x 200 screen, and bounded waits. Every process started here is
 # ended by its id when the script exits.
 #
-# Needs BOUNCETRON_BINARY_DIR and BOUNCETRON_DATA_DIR. After x_session_start: $x_work (a
+# Needs BOUNCETRON_BINARY_DIR and BOUNCETRON_DATA_DIR (X_DATA_DIR, when set, is the folder
+# the game runs in instead). After x_session_start: $x_work (a
 # scratch folder), $DISPLAY (exported), x_tool_dir (the helper programs).
 
 x_session_pids=()
@@ -73,7 +74,7 @@ x_game_start() {
   shift
   x_game_capture="$x_work/$name.raw"
   rm -f "$x_game_capture"
-  (cd "$BOUNCETRON_DATA_DIR" &&
+  (cd "${X_DATA_DIR:-$BOUNCETRON_DATA_DIR}" &&
     exec env SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$x_game_capture" "$@" \
       "$BOUNCETRON_BINARY_DIR/bouncetron" >"$x_work/game.out" 2>"$x_work/game.err" </dev/null) &
   x_game_pid=$!
@@ -81,11 +82,24 @@ x_game_start() {
   x_game_window=""
 }
 
-# Waits for the game's window to be mapped and gives it the keyboard.
+# The id of the mapped top-level window named "Bouncetron", if there is one. By name, since
+# the screen is this script's own; xwininfo, since a message box has no class for xdotool.
+x_find_window() {
+  local id
+  for id in $(xwininfo -root -children 2>/dev/null | awk '$2 == "\"Bouncetron\":" { print $1 }'); do
+    if xwininfo -id "$id" 2>/dev/null | grep -q 'Map State: IsViewable'; then
+      echo "$id"
+      return
+    fi
+  done
+}
+
+# Waits for the game's window to be mapped and gives it the keyboard; sets x_game_window,
+# x_window_width and x_window_height.
 x_game_window_wait() {
   local deadline=$((SECONDS + ${1:-20}))
   while :; do
-    x_game_window=$(xdotool search --onlyvisible --pid "$x_game_pid" --name '^Bouncetron$' 2>/dev/null | head -1 || true)
+    x_game_window=$(x_find_window)
     [[ -n "$x_game_window" ]] && break
     x_alive "$x_game_pid" || x_fail "the game ended before its window appeared"
     ((SECONDS < deadline)) || x_fail "no game window after ${1:-20} s"
@@ -93,11 +107,11 @@ x_game_window_wait() {
   done
   # No window manager: the keyboard goes where focus is set, and the pointer backs it up.
   xdotool windowfocus --sync "$x_game_window" 2>/dev/null || true
-  local geometry
-  geometry=$(xdotool getwindowgeometry --shell "$x_game_window")
-  local X Y WIDTH HEIGHT
-  eval "$geometry"
-  xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2))
+  local x y
+  read -r x y x_window_width x_window_height < <(xwininfo -id "$x_game_window" | awk '
+    /Absolute upper-left X:/ { x = $NF } /Absolute upper-left Y:/ { y = $NF }
+    /Width:/ { w = $NF } /Height:/ { h = $NF } END { print x, y, w, h }')
+  xdotool mousemove $((x + x_window_width / 2)) $((y + x_window_height / 2))
 }
 
 x_keys() { xdotool key --delay 30 "$@"; }
@@ -166,3 +180,42 @@ x_game_wait_exit() {
 }
 
 x_capture_bytes() { stat -c %s "$x_game_capture" 2>/dev/null || echo 0; }
+
+# What the screens look like, read from snaps of the game's 320 x 200 screen.
+bright='#CBCB00' # a highlighted menu item, entry (50, 50, 0)
+dim='#343400'    # the other items, (13, 13, 0)
+item_row() { echo $((80 + 15 * $1)); } # item n is drawn at y 80 + 15 n, 9 rows tall
+item_has() { x_colours "$1" 0 "$(item_row "$2")" 320 9 | grep -qx "$3"; }
+menu_on_item() { # snap, item
+  local n
+  item_has "$1" "$2" "$bright" || return 1
+  for n in 1 2 3 4 5 6 7; do
+    if ((n != $2)) && ! item_has "$1" "$n" "$dim"; then return 1; fi
+  done
+}
+menu_on_item_1() { menu_on_item "$1" 1; }
+# Red ring colours of the ball, entries 200 to 207, and the paddles' greys.
+has_ball() { x_colours "$1" "$2" "$3" "$4" "$5" | grep -q '^#[7-9A-F][0-9A-F]0000$'; }
+has_paddle_grey() { x_colours "$1" "$2" "$3" "$4" "$5" | grep -qx '#AAAAAA'; }
+has_white() { x_colours "$1" "$2" "$3" "$4" "$5" | grep -qx '#FFFFFF'; }
+ready_shown() { has_white "$1" 136 72 48 8; } # "Ready?" at text row 10, column 18
+court_shown() {
+  x_colours "$1" 0 10 320 1 | grep -qx '#FF0000' && x_colours "$1" 0 199 320 1 | grep -qx '#FF0000' &&
+    has_white "$1" 0 0 320 8 &&              # the scoreboard on text row 1
+    has_paddle_grey "$1" 0 11 12 188 &&      # left paddle
+    has_paddle_grey "$1" 308 11 12 188     # right paddle
+}
+# Centre of the ball's red pixels on the court, "x y" in screen pixels.
+ball_centre() {
+  convert "$1" -crop 320x188+0+11 +repage -depth 8 txt:- | awk -F'[ ,:]+' '
+    /#[7-9A-F][0-9A-F]0000/ { x += $1; y += $2 + 11; n++ }
+    END { if (n) printf "%d %d\n", x / n, y / n; else print "none" }'
+}
+serve_shown() { ready_shown "$1" && court_shown "$1" && has_ball "$1" 150 98 21 21; }
+rally_shown() { court_shown "$1" && ! ready_shown "$1" && has_ball "$1" 0 11 320 188; }
+
+match_end_shown() { # "Game Over!" and the question, no court
+  ! x_colours "$1" 0 10 320 1 | grep -qx '#FF0000' &&
+    x_colours "$1" 0 10 320 28 | grep -qv '^#000000$' &&
+    x_colours "$1" 0 90 320 10 | grep -qv '^#000000$'
+}
