@@ -146,6 +146,10 @@ TEST(SongCompile, MalformedSourcesNameFileAndLineAndWriteNothing) {
        "bad.song:7: voice 2 has no `voice` line before it"},
       {"tie to another note", "voice 1 tone\nbar\n1: A3/2~ B3/2\n",
        "bad.song:8: voice 1: a tie goes on to the same note, A3~ is followed by something else"},
+      {"tie into a bar the voice leaves out",
+       "voice 1 tone\nbar\n1: A3/2 A3/2~\nbar\nbar\n1: A3/1\n",
+       "bad.song:8: voice 1: a tie goes on to the same note, A3~ is followed by a bar where the "
+       "voice rests"},
       {"repeat left open", "voice 1 tone\nrepeat 2\nbar\n1: A3/1\n",
        "bad.song:7: this repeat has no `end`"},
       // 14 rows a bar (four notes, three length and two block commands): 29 bars need 407.

@@ -12,6 +12,7 @@ namespace {
 constexpr int16_t longestHold = firstCommandWord - 1;
 // The call interval at which every bar starts in the same call in all channels.
 constexpr int64_t syncIntervalNs = 5000000;
+constexpr int64_t hundredthNs = 10000000;
 
 // One thing a channel plays: a whole note (ties joined), a rest, or an empty step.
 struct PlayedItem {
@@ -78,7 +79,7 @@ bool AlignedEndNeedsStep(std::array<ChannelWriter, maxChannels>& writers, int n,
   for (int c = 0; c < n; ++c) {
     if (!song.voiced[c]) continue;
     const int64_t endNs = RunToUnwrittenRow(writers[c].clock, writers[c].words);
-    return (endNs + syncIntervalNs) % 10000000 != 0;
+    return (endNs + syncIntervalNs) % hundredthNs != 0;
   }
   return false;
 }

@@ -268,6 +268,12 @@ bool CheckVoicesAndTies(Parser& p) {
     song.channelCount = c + 1;
     const SourceEvent* tied = nullptr;
     for (const SourceBar& bar : song.bars) {
+      if (tied != nullptr && bar.events[c].empty()) {
+        p.line = tied->line;
+        return p.Fail("voice " + std::to_string(c + 1) + ": a tie goes on to the same note, " +
+                      NoteName(tied->block, tied->noteCode) + "~ is followed by a bar where " +
+                      "the voice rests");
+      }
       for (const SourceEvent& event : bar.events[c]) {
         if (tied != nullptr && (event.kind != EventKind::Note || event.block != tied->block ||
                                 event.noteCode != tied->noteCode)) {
