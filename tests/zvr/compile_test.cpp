@@ -150,6 +150,8 @@ TEST(SongCompile, MalformedSourcesNameFileAndLineAndWriteNothing) {
        "voice 1 tone\nbar\n1: A3/2 A3/2~\nbar\nbar\n1: A3/1\n",
        "bad.song:8: voice 1: a tie goes on to the same note, A3~ is followed by a bar where the "
        "voice rests"},
+      {"repeats beyond any song", "voice 1 tone\nrepeat 999\nrepeat 999\nbar\n1: A3/1\nend\nend\n",
+       "bad.song:12: the repeats write out more than 1000000 bars and lines"},
       {"repeat left open", "voice 1 tone\nrepeat 2\nbar\n1: A3/1\n",
        "bad.song:7: this repeat has no `end`"},
       // 14 rows a bar (four notes, three length and two block commands): 29 bars need 407.

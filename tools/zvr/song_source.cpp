@@ -126,6 +126,13 @@ bool ParseLine(Parser& p, const std::vector<std::string>& words) {
     if (p.repeatStarts.empty()) return p.Fail("`end` with no instrument or repeat open");
     const size_t start = p.repeatStarts.back();
     const size_t stop = p.items.size();
+    // No song that fits the sequencer comes near this; it keeps a slip of the pen from
+    // filling the memory.
+    constexpr size_t mostItems = 1000000;
+    if ((stop - start + 1) * static_cast<size_t>(p.repeatCounts.back()) + start > mostItems) {
+      return p.Fail("the repeats write out more than " + std::to_string(mostItems) +
+                    " bars and lines");
+    }
     for (int pass = 1; pass < p.repeatCounts.back(); ++pass) {
       p.items.push_back(MakeItem(ItemKind::Tempo, p.line, -1));
       for (size_t i = start; i < stop; ++i) {
