@@ -121,6 +121,20 @@ std::string ManyNotes(int voices, int bars) {
   return text;
 }
 
+// One bar at each of the largest prime tempos below 6000: the song's times need ever finer
+// fractions of a second.
+std::string PrimeTempos(int count) {
+  std::string text = "voice 1 tone\n";
+  for (int tempo = 5999; count > 0; --tempo) {
+    bool prime = true;
+    for (int d = 2; d * d <= tempo; ++d) prime = prime && tempo % d != 0;
+    if (!prime) continue;
+    text += "tempo " + std::to_string(tempo) + "\nbar\n1: A3/8t r/8t r/8t r/2 r/4\n";
+    --count;
+  }
+  return text;
+}
+
 TEST(SongCompile, MalformedSourcesNameFileAndLineAndWriteNothing) {
   const MalformedCase cases[] = {
       {"unknown instrument", "voice 1 flute\nbar\n1: A3/1\n",
@@ -152,6 +166,8 @@ TEST(SongCompile, MalformedSourcesNameFileAndLineAndWriteNothing) {
        "voice rests"},
       {"repeats beyond any song", "voice 1 tone\nrepeat 999\nrepeat 999\nbar\n1: A3/1\nend\nend\n",
        "bad.song:12: the repeats write out more than 1000000 bars and lines"},
+      {"times too fine to keep exactly", PrimeTempos(40),
+       "so many different tempos that the times can no longer be kept exactly"},
       {"repeat left open", "voice 1 tone\nrepeat 2\nbar\n1: A3/1\n",
        "bad.song:7: this repeat has no `end`"},
       // 14 rows a bar (four notes, three length and two block commands): 29 bars need 407.

@@ -8,6 +8,7 @@
 struct Fraction {
   int64_t num = 0;
   int64_t den = 1;
+  bool overflowed = false;  // some step did not fit: the value is no longer exact
 };
 
 inline Fraction Reduced(int64_t num, int64_t den) {
@@ -21,23 +22,38 @@ inline Fraction Reduced(int64_t num, int64_t den) {
 
 inline Fraction operator+(Fraction a, Fraction b) {
   const int64_t divisor = std::gcd(a.den, b.den);
-  return Reduced(a.num * (b.den / divisor) + b.num * (a.den / divisor), a.den / divisor * b.den);
+  int64_t left = 0, right = 0, sum = 0, den = 0;
+  const bool overflow = __builtin_mul_overflow(a.num, b.den / divisor, &left) ||
+                        __builtin_mul_overflow(b.num, a.den / divisor, &right) ||
+                        __builtin_add_overflow(left, right, &sum) ||
+                        __builtin_mul_overflow(a.den / divisor, b.den, &den);
+  if (overflow) return Fraction{0, 1, true};
+  Fraction result = Reduced(sum, den);
+  result.overflowed = a.overflowed || b.overflowed;
+  return result;
 }
 
 inline Fraction operator-(Fraction a, Fraction b) {
-  return a + Fraction{-b.num, b.den};
+  return a + Fraction{-b.num, b.den, b.overflowed};
 }
 
 inline Fraction operator*(Fraction a, Fraction b) {
   const Fraction left = Reduced(a.num, b.den);
   const Fraction right = Reduced(b.num, a.den);
-  return Reduced(left.num * right.num, left.den * right.den);
+  int64_t num = 0, den = 0;
+  if (__builtin_mul_overflow(left.num, right.num, &num) ||
+      __builtin_mul_overflow(left.den, right.den, &den)) {
+    return Fraction{0, 1, true};
+  }
+  Fraction result = Reduced(num, den);
+  result.overflowed = a.overflowed || b.overflowed;
+  return result;
 }
 
 inline bool operator==(Fraction a, Fraction b) {
   const Fraction x = Reduced(a.num, a.den);
   const Fraction y = Reduced(b.num, b.den);
-  return x.num == y.num && x.den == y.den;
+  return x.num == y.num && x.den == y.den && !a.overflowed && !b.overflowed;
 }
 
 // The nearest whole number of hundredths, halves to even.
@@ -49,7 +65,7 @@ inline int64_t RoundToHundredths(Fraction seconds) {
     rest += scaled.den;
     --whole;
   }
-  const int64_t twice = 2 * rest;
-  if (twice > scaled.den || (twice == scaled.den && (whole & 1) != 0)) ++whole;
+  const int64_t beyondHalf = rest - (scaled.den - rest);
+  if (beyondHalf > 0 || (beyondHalf == 0 && (whole & 1) != 0)) ++whole;
   return whole;
 }

@@ -103,6 +103,11 @@ bool CollectItems(const SongSource& song, int c, const std::string& name,
     for (const SourceEvent& event : *events) {
       const int64_t start = RoundToHundredths(time);
       time = time + event.seconds;
+      if (time.overflowed) {
+        error = name + ":" + std::to_string(event.line) +
+                ": so many different tempos that the times can no longer be kept exactly";
+        return false;
+      }
       const int64_t end = RoundToHundredths(time);
       if (event.kind == EventKind::Step) {
         items[b].push_back(PlayedItem{EventKind::Step});

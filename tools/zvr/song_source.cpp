@@ -192,6 +192,10 @@ bool BuildBars(Parser& p) {
                     SecondsText(bar->seconds));
     }
     songSeconds = songSeconds + bar->seconds;
+    if (songSeconds.overflowed) {
+      p.line = bar->line;
+      return p.Fail("so many different tempos that the times can no longer be kept exactly");
+    }
     bar = nullptr;
     return true;
   };
