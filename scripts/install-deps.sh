@@ -2,9 +2,10 @@
 # Installs what building, playing and testing Bouncetron needs on Debian 12 (run as root,
 # or with sudo available). Packages already present are left alone.
 set -euo pipefail
+# xfonts-base: SDL's X11 message box (the font-missing notice) needs the core X fonts.
 packages=(cmake g++ make pkg-config libsdl2-dev libadplug-dev libpng-dev libgtest-dev
   libbenchmark-dev clang libclang-rt-14-dev xvfb xauth xdotool imagemagick sox
-  desktop-file-utils)
+  desktop-file-utils xfonts-base)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
