@@ -228,6 +228,42 @@ TEST_F(Sequencer, HoldingChannelRunsPastTheEndAndReadsZeros) {
   EXPECT_EQ(Position(1), 1);
 }
 
+struct DayTimeCase {
+  const char* name;
+  double startSecondsSinceMidnight;
+};
+
+class HoldAtDayTime : public Sequencer, public testing::WithParamInterface<DayTimeCase> {};
+
+// The game's clock reads seconds since midnight; a hold that spans midnight must still end
+// when its time is up, not wait for a clock that went back to 0.
+TEST_P(HoldAtDayTime, EndsWhenItsTimeIsUp) {
+  ReplayOptions options;
+  options.echoTextToStdout = false;
+  options.startSecondsSinceMidnight = GetParam().startSecondsSinceMidnight;
+  options.costs = ReplayCosts{0, 0, 0, 0};
+  options.onScriptEnd = FailOnScriptEnd;
+  ReplayBegin(options, {});
+  Load(1, 8, {253, 50, 68, 69});
+  Tick();
+  ASSERT_EQ(Tick(), keyOnD);
+  int elapsedMs = 0;
+  std::vector<RegValue> writes;
+  while (writes.empty() && elapsedMs < 2000) {
+    AdvanceMs(10);
+    elapsedMs += 10;
+    writes = Tick();
+  }
+  EXPECT_EQ(writes, keyOff);
+  EXPECT_EQ(elapsedMs, 500);
+  EXPECT_EQ(Tick(), (std::vector<RegValue>{{0xA0, 0xB0}, {0xB0, 0x31}}));  // E, the next row
+}
+
+INSTANTIATE_TEST_SUITE_P(Starts, HoldAtDayTime,
+                         testing::Values(DayTimeCase{"Noon", 43200.0},
+                                         DayTimeCase{"QuarterSecondBeforeMidnight", 86399.75}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(Sequencer, NoSongMeansNothingAtAll) {
   MusicTick();
   EXPECT_TRUE(ReplayFmWrites().empty());
