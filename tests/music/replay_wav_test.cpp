@@ -1,0 +1,116 @@
+// The replay runner's --registers log and --wav sound, from the real game opened on menu
+// item 3: every note heard in the WAV at the time the log gives its key-on.
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "music_test_support.h"
+#include "platform/fm_output.h"
+
+using namespace music_test;
+
+namespace {
+
+// Short notes with rests between them, loud and quickly released, so each onset follows
+// true silence: A held 0.1 s, rest 0.2 s, C the same, D the same, then the end command.
+SongFile DetachedNotes() {
+  SongFile song;
+  FmInstrument sine;
+  sine.carrierCharacter = 0x21;
+  sine.carrierAttackDecay = 0xF0;
+  sine.carrierSustainRelease = 0x0F;
+  sine.modulatorCharacter = 0x21;
+  sine.modulatorLevel = 0x3F;
+  song.instruments = {sine};
+  song.noteBufferFactor = 16;
+  song.words = {253, 10, 65, 255, 20, 67, 255, 20, 68, 255, 20, 251};
+  return song;
+}
+
+struct LoggedWrite {
+  double seconds;
+  int reg;
+  int value;
+};
+
+std::vector<LoggedWrite> ReadRegisterLog(const std::filesystem::path& path) {
+  std::vector<LoggedWrite> writes;
+  std::ifstream in(path);
+  std::string line;
+  while (std::getline(in, line)) {
+    LoggedWrite w{};
+    if (std::sscanf(line.c_str(), "%lf %x %x", &w.seconds, &w.reg, &w.value) == 3) {
+      writes.push_back(w);
+    }
+  }
+  return writes;
+}
+
+// Left channel of a 16-bit stereo WAV with the 44-byte header the renderer writes.
+std::vector<int16_t> ReadWavLeft(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  const std::vector<uint8_t> b((std::istreambuf_iterator<char>(in)),
+                               std::istreambuf_iterator<char>());
+  std::vector<int16_t> left;
+  for (size_t at = 44; at + 3 < b.size(); at += 4) {
+    left.push_back(static_cast<int16_t>(b[at] | (b[at + 1] << 8)));
+  }
+  return left;
+}
+
+TEST(ReplayWav, NotesSoundAtTheirLoggedKeyOnsThroughTheSoundtrackScreen) {
+  const std::filesystem::path folder = TestFolder();
+  const std::filesystem::path data = folder / "data";
+  std::filesystem::create_directories(data);
+  std::filesystem::copy_file(std::string(BOUNCETRON_DATA_DIR) + "/basefont.dat",
+                             data / "basefont.dat");
+  WriteFile(data / "mking.zvr", DetachedNotes().Bytes());
+  // Item 3 opens the soundtrack screen, which loads "mking.zvr" and steps it every pass.
+  std::ofstream(folder / "play.script") << "wait 0.2\nkey Down\nkey Down\nkey Enter\nwait 2\n";
+
+  const std::string replay = std::string(BOUNCETRON_BINARY_DIR) + "/tools/replay/bouncetron-replay";
+  ASSERT_TRUE(std::filesystem::exists(replay)) << "build bouncetron-replay first";
+  const std::string command = "'" + replay + "' --data '" + data.string() + "' --registers '" +
+                              (folder / "log.txt").string() + "' --wav '" +
+                              (folder / "out.wav").string() + "' '" +
+                              (folder / "play.script").string() + "' >/dev/null";
+  const int status = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  ASSERT_EQ(WEXITSTATUS(status), 0);
+
+  const std::vector<LoggedWrite> log = ReadRegisterLog(folder / "log.txt");
+  ASSERT_FALSE(log.empty());
+  EXPECT_LT(log.front().seconds, 0.001);  // the start-up's chip reset
+  EXPECT_EQ(log.front().reg, 0x01);
+  std::vector<double> keyOnSeconds;
+  for (const LoggedWrite& w : log) {
+    if (w.reg == 0xB0 && (w.value & 0x20) != 0) keyOnSeconds.push_back(w.seconds);
+  }
+  // 2 s of a 0.9 s loop: at least six notes, none before the screen opened.
+  ASSERT_GE(keyOnSeconds.size(), 6u);
+  EXPECT_GE(keyOnSeconds.front(), 0.2);
+
+  const std::vector<int16_t> left = ReadWavLeft(folder / "out.wav");
+  // The WAV runs from the program's start to the script's end.
+  EXPECT_NEAR(left.size() / static_cast<double>(fmSampleRate), 2.2, 0.01);
+  std::vector<size_t> onsetFrames;
+  size_t silentRun = 1000;
+  for (size_t i = 0; i < left.size(); ++i) {
+    if (left[i] == 0) {
+      ++silentRun;
+      continue;
+    }
+    if (silentRun >= 1000) onsetFrames.push_back(i);
+    silentRun = 0;
+  }
+  ASSERT_EQ(onsetFrames.size(), keyOnSeconds.size());
+  for (size_t n = 0; n < keyOnSeconds.size(); ++n) {
+    // Within a tenth of a millisecond: the write's own sample, and a sine rising from zero.
+    EXPECT_NEAR(onsetFrames[n] / static_cast<double>(fmSampleRate), keyOnSeconds[n], 1e-4)
+        << "note " << n;
+  }
+}
+
+}  // namespace
