@@ -4,7 +4,9 @@
 #include <adplug/emuopl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -287,6 +289,75 @@ TEST(SongData, EverySongLoadsAndKeepsItsChannelsTogether) {
     EXPECT_EQ(RunZvr({"check", built}).out, "SongLoaded 1\n");
     const ToolRun sync = RunZvr({"sync", built});
     EXPECT_EQ(sync.status, 0) << sync.out;
+  }
+}
+
+// Every 16-bit sample of a WAV's data chunk, both channels.
+std::vector<int16_t> WavSamples(const std::string& path) {
+  const std::vector<uint8_t> bytes = ReadBytes(path);
+  std::vector<int16_t> samples;
+  size_t at = 12;
+  while (at + 8 <= bytes.size()) {
+    const uint32_t size = Le32(bytes, at + 4);
+    if (std::memcmp(&bytes[at], "data", 4) == 0) {
+      for (size_t i = at + 8; i + 1 < at + 8 + size && i + 1 < bytes.size(); i += 2) {
+        samples.push_back(static_cast<int16_t>(bytes[i] | bytes[i + 1] << 8));
+      }
+      break;
+    }
+    at += 8 + size;
+  }
+  return samples;
+}
+
+TEST(SongData, EverySongRendersAudiblyWithoutClipping) {
+  const std::filesystem::path songs = std::string(BOUNCETRON_SOURCE_DIR) + "/data/songs";
+  if (!std::filesystem::exists(songs)) GTEST_SKIP() << "no songs yet";
+  for (const auto& entry : std::filesystem::directory_iterator(songs)) {
+    if (entry.path().extension() != ".song") continue;
+    const std::string built =
+        std::string(BOUNCETRON_DATA_DIR) + "/" + entry.path().stem().string() + ".zvr";
+    SCOPED_TRACE(built);
+    ToolFolder folder;
+    // The whole first pass and the seam into the second.
+    const ToolRun run = RunZvr({"render", built, "-o", folder / "song.wav"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::vector<int16_t> samples = WavSamples(folder / "song.wav");
+    ASSERT_GT(samples.size(), 2u * 44100u * 30u);
+    int peak = 0;
+    size_t atRails = 0;
+    for (int16_t s : samples) {
+      peak = std::max(peak, std::abs(static_cast<int>(s)));
+      atRails += s == INT16_MAX || s == INT16_MIN;
+    }
+    // The mix saturates at the rails, so a clipped song has samples there; a song that
+    // plays at all is well above the noise of a few steps.
+    EXPECT_EQ(atRails, 0u) << "peak " << peak;
+    EXPECT_GT(peak, 1000);
+  }
+}
+
+TEST(SongPlay, EndsWithItsInputAndNamesWhatStopsIt) {
+  ToolFolder folder;
+  ASSERT_EQ(RunZvr({"compile", ZvrFixture("two_voices.song"), "-o", folder / "two.zvr"}).status, 0);
+  const struct {
+    const char* what;
+    const char* audioDriver;  // SDL's; "dummy" takes the sound without a device
+    std::string file;
+    int status;
+    const char* error;
+  } cases[] = {
+      {"a song, input at its end", "dummy", folder / "two.zvr", 0, ""},
+      {"a missing song", "dummy", folder / "absent.zvr", 1, "absent.zvr: SongMissing"},
+      {"no sound device", "no-such-driver", folder / "two.zvr", 1, "no sound"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    setenv("SDL_AUDIODRIVER", c.audioDriver, 1);
+    const ToolRun run = RunZvr({"play", c.file});
+    unsetenv("SDL_AUDIODRIVER");
+    EXPECT_EQ(run.status, c.status) << run.err;
+    EXPECT_NE(run.err.find(c.error), std::string::npos) << run.err;
   }
 }
 
