@@ -140,6 +140,46 @@ INSTANTIATE_TEST_SUITE_P(
                       EndCase{"OtherLetter", 7, 6, "m", Transfer::EnterMainMenu}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Only "L" has a glyph (a solid block), and no fixed text of the match end contains one, so
+// ink at the start of the champion line shows whose name was written there.
+TEST_F(MatchTest, ChampionLineNamesTheWinnerAsTyped) {
+  struct Case {
+    const char* name;
+    int16_t leftScore, rightScore;
+    const char *leftName, *rightName;
+    bool inkBeforeTheSpace;
+  };
+  const Case cases[] = {
+      {"left wins", 7, 3, "L", "R", true},
+      {"right wins", 2, 7, "L", "R", false},
+      {"right wins, names swapped", 2, 7, "R", "L", true},
+      {"empty name: the line starts with the space", 7, 0, "", "L", false},
+  };
+  for (const Case& c : cases) {
+    glyphFont.fill(0);
+    for (int i = 0; i < 81; ++i) glyphFont[static_cast<size_t>(GlyphBlockStart('L') + i)] = 1;
+    ResetMatch();
+    matchState.leftScore = c.leftScore;
+    matchState.rightScore = c.rightScore;
+    matchState.leftName = c.leftName;
+    matchState.rightName = c.rightName;
+    matchState.leftLabel = "L         :";  // the scoreboard's default never reaches this line
+    matchState.rightLabel = "L         :";
+    QueueKeys({"y"});
+    ASSERT_EQ(Serve(), Transfer::EnterMainMenu) << c.name;
+    // The first glyph of "name is the Pong Champion!" at (2, 50), x step 1, y step 3, with
+    // its shading one pixel left and above.
+    const int blank = CountPixels(0, 49, 11, 78, 0);
+    EXPECT_EQ(blank < 12 * 30, c.inkBeforeTheSpace) << c.name;
+    if (c.inkBeforeTheSpace) {
+      EXPECT_EQ(ReadPixel(2, 50), 63) << c.name;  // style 3 in the blue ramp, 2 more a row
+      EXPECT_EQ(ReadPixel(2, 77), 63 + 2 * 27) << c.name;
+    }
+    EXPECT_EQ(CountPixels(0, 0, 319, 199, 0) + (12 * 30 - blank), screenBytes)
+        << c.name << ": ink elsewhere than the champion's name";
+  }
+}
+
 TEST_F(MatchTest, SixPointsPlayOn) {
   ResetMatch();
   matchState.leftScore = 6;

@@ -56,6 +56,20 @@ TEST_F(MatchTest, BallSpriteIsARedRampInsideAClearBorder) {
     EXPECT_EQ(SpritePixel(ballSprite, 8 - offset, 8), 207 - offset);
     EXPECT_EQ(SpritePixel(ballSprite, 8 + offset, 8), 207 - offset);
   }
+  // Down the middle column each ring reaches round(r * 213 / 256) rows from the centre:
+  // 6, 5, 4, 3, 2, 2, 1, 0 for r = 7 .. 0, so rings 3 and 2 end on the same row and ring 3
+  // (colour 204) never shows there.
+  const int middleColumn[17] = {0,   0,   200, 201, 202, 203, 205, 206, 207,
+                                206, 205, 203, 202, 201, 200, 0,   0};
+  for (int row = 0; row < 17; ++row) EXPECT_EQ(SpritePixel(ballSprite, 8, row), middleColumn[row]);
+  // Centred on column 8, row 8: the same picture mirrored either way.
+  for (int row = 0; row < 17; ++row) {
+    for (int column = 0; column < 17; ++column) {
+      const int colour = SpritePixel(ballSprite, column, row);
+      EXPECT_EQ(SpritePixel(ballSprite, 16 - column, row), colour) << column << "," << row;
+      EXPECT_EQ(SpritePixel(ballSprite, column, 16 - row), colour) << column << "," << row;
+    }
+  }
 }
 
 TEST_F(MatchTest, BuildingLeavesThePaddlesButClearsTheBall) {
