@@ -1,5 +1,5 @@
 // Feeds arbitrary bytes to the font loader as basefont.dat, then draws texts in every style
-// and step the game uses (and some it does not) all over and off the screen.
+// and step the game uses (and some it does not), on, over and off the edges of the screen.
 #include <unistd.h>
 
 #include <cstdint>
@@ -36,13 +36,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   glyphFont.fill(0);
   if (!LoadGlyphFont()) return 0;
   SetGraphicsMode();
-  std::string text;
-  for (int code = 0; code < 256; ++code) text += static_cast<char>(code);
-  const int16_t places[][2] = {{0, 0}, {-65, 170}, {300, 190}, {-400, -50}, {10, 2}};
+  // Every code once from the top left; at the other places (over and past every edge) only
+  // the codes whose blocks meet the ends of the file, which keeps a run fast enough to fuzz.
+  std::string everyCode;
+  for (int code = 0; code < 256; ++code) everyCode += static_cast<char>(code);
+  const std::string fileEnds = {'\x00', '\x01', '\x02', 'A', '\x7f', '\x80', '\x81', '\xc8'};
+  const int16_t edgePlaces[][2] = {{-65, 170}, {300, 190}, {-400, -50}, {10, 2}};
   for (int16_t style = 0; style <= 6; ++style) {
+    const int16_t colour = style == 5 ? 128 : 0;
     for (int16_t step = 1; step <= 3; ++step) {
-      for (const auto& place : places) {
-        DrawText(text, place[0], place[1], step, step, style, style == 5 ? 128 : 0);
+      DrawText(everyCode, 0, 0, step, step, style, colour);
+      for (const auto& place : edgePlaces) {
+        DrawText(fileEnds, place[0], place[1], step, step, style, colour);
       }
     }
   }
