@@ -1,0 +1,61 @@
+#!/bin/bash
+# The screens that wait for a key without the music, not reached by the other stop test: the
+# second name of a two-player match and both controls pages. SIGTERM and the close button in
+# each end the game at once with status 0.
+set -euo pipefail
+source "$BOUNCETRON_SOURCE_DIR/tests/e2e/x_session.sh"
+x_session_start
+
+drawn() { x_colours "$1" 0 "$2" 320 "$3" | grep -qv '^#000000$'; } # snap, y, rows
+second_name() { drawn "$1" 30 9; }                                # "Player 2 : " at y 30
+# The title (y 0) and a line the name screens never draw on: y 50 for one player, y 120 for two.
+one_player_page() { drawn "$1" 0 20 && drawn "$1" 50 9; }
+two_player_page() { drawn "$1" 0 20 && drawn "$1" 120 9; }
+
+to_menu() { x_snap_until 20 "$x_work/at.png" menu_on_item_1 || x_fail "no main menu"; }
+to_second_name() {
+  to_menu
+  x_keys Down Return
+  sleep 0.3
+  x_type Ann
+  x_keys Return
+  x_snap_until 5 "$x_work/at.png" second_name || x_fail "no second name prompt"
+}
+to_one_player_page() {
+  to_menu
+  x_keys Return
+  sleep 0.3
+  x_type Ann
+  x_keys Return
+  sleep 0.3
+  x_keys y
+  x_snap_until 5 "$x_work/at.png" one_player_page || x_fail "no one-player controls page"
+}
+to_two_player_page() {
+  to_second_name
+  x_type Bob
+  x_keys Return
+  sleep 0.3
+  x_keys y
+  x_snap_until 5 "$x_work/at.png" two_player_page || x_fail "no two-player controls page"
+}
+
+stop_sigterm() { kill -TERM "$x_game_pid"; }
+stop_close() { "$x_tool_dir/close_window" "$x_game_window" || x_fail "cannot send the close request"; }
+
+now_ms() { echo $(($(date +%s%N) / 1000000)); }
+for screen in second_name one_player_page two_player_page; do
+  for stop in sigterm close; do
+    x_game_start "$screen-$stop"
+    x_game_window_wait
+    "to_$screen"
+    started=$(now_ms)
+    "stop_$stop"
+    x_game_wait_exit 5
+    elapsed=$(($(now_ms) - started))
+    [[ "$x_exit_status" == 0 ]] || x_fail "$stop in $screen: ended with '$x_exit_status', not status 0"
+    ((elapsed < 2000)) || x_fail "$stop in $screen: took $elapsed ms to end"
+    x_note "$stop in $screen: status 0 after $elapsed ms"
+  done
+done
+echo PASS
