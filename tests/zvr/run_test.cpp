@@ -84,6 +84,20 @@ TEST(SongTrace, LoadWritesComeFirstAsCallZeroThenEachCallAtItsTime) {
   for (const TracedWrite& write : ParseTrace(trace.out)) EXPECT_LE(write.call, 3);
 }
 
+TEST(SongTrace, RunsAThousandCallsTwoMillisecondsApartByDefault) {
+  ToolFolder folder;
+  ASSERT_EQ(RunZvr({"compile", ZvrFixture("features.song"), "-o", folder / "f.zvr"}).status, 0);
+  const ToolRun byDefault = RunZvr({"trace", folder / "f.zvr"});
+  ASSERT_EQ(byDefault.status, 0) << byDefault.err;
+  EXPECT_EQ(byDefault.out,
+            RunZvr({"trace", folder / "f.zvr", "--calls", "1000", "--interval", "0.002"}).out);
+  // The comparison means something: the fixture writes at calls 910 and 1056, so fewer or
+  // more calls, or another interval, give other traces.
+  EXPECT_NE(byDefault.out, RunZvr({"trace", folder / "f.zvr", "--calls", "900"}).out);
+  EXPECT_NE(byDefault.out, RunZvr({"trace", folder / "f.zvr", "--calls", "1100"}).out);
+  EXPECT_NE(byDefault.out, RunZvr({"trace", folder / "f.zvr", "--interval", "0.003"}).out);
+}
+
 TEST(SongCheck, PrintsTheLoadersResultByNameAndCode) {
   ToolFolder folder;
   ASSERT_EQ(RunZvr({"compile", ZvrFixture("two_voices.song"), "-o", folder / "good.zvr"}).status,
