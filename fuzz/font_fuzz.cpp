@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -13,16 +14,28 @@
 
 namespace {
 void NeverEnds() {}
+
+std::filesystem::path scratchFolder;
+
+// A long run starts many processes; each takes its scratch folder with it.
+void RemoveScratchFolder() {
+  std::error_code ignored;
+  std::filesystem::remove_all(scratchFolder, ignored);
+}
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const std::filesystem::path folder = [] {
-    auto path = std::filesystem::temp_directory_path() /
-                ("bouncetron-fuzz-font-" + std::to_string(getpid()));
-    std::filesystem::create_directories(path);
-    std::filesystem::current_path(path);
-    return path;
+  // The loader reads basefont.dat from the current folder. Paths given to the fuzzer must
+  // therefore be absolute: a relative corpus would be looked for in here.
+  static const bool inScratchFolder = [] {
+    scratchFolder = std::filesystem::temp_directory_path() /
+                    ("bouncetron-fuzz-font-" + std::to_string(getpid()));
+    std::filesystem::create_directories(scratchFolder);
+    std::filesystem::current_path(scratchFolder);
+    std::atexit(RemoveScratchFolder);
+    return true;
   }();
+  (void)inScratchFolder;
   std::FILE* out = std::fopen("basefont.dat", "wb");
   if (out == nullptr) return 0;
   std::fwrite(data, 1, size, out);

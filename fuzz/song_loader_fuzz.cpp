@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "music/sequencer.h"
@@ -12,10 +13,23 @@
 
 namespace {
 void NeverEnds() {}
+
+std::string songPath;
+
+// A long run starts many processes; each takes its scratch file with it.
+void RemoveSongFile() {
+  std::remove(songPath.c_str());
+}
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const std::string path = "/tmp/bouncetron-fuzz-song-" + std::to_string(getpid()) + ".zvr";
+  static const bool named = [] {
+    songPath = "/tmp/bouncetron-fuzz-song-" + std::to_string(getpid()) + ".zvr";
+    std::atexit(RemoveSongFile);
+    return true;
+  }();
+  (void)named;
+  const std::string& path = songPath;
   std::FILE* out = std::fopen(path.c_str(), "wb");
   if (out == nullptr) return 0;
   std::fwrite(data, 1, size, out);

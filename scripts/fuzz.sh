@@ -2,24 +2,43 @@
 # Builds the libFuzzer targets with clang, AddressSanitizer and UndefinedBehaviorSanitizer,
 # and runs each for a bounded time (default 60 s; FUZZ_SECONDS overrides) from the seed corpus
 # in fuzz/corpus. Fails on any crash, leak or sanitizer report.
+#
+# A long run: FUZZ_SECONDS=1500 FUZZ_FORKS=4 FUZZ_BUILD=build-fuzz-long scripts/fuzz.sh runs
+# each target in four processes at once, keeps going past a crash (saving it as crash-* in the
+# build folder) and keeps the grown corpus in FUZZ_BUILD/corpus-NAME.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+root=$PWD
 seconds=${FUZZ_SECONDS:-60}
-CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBOUNCETRON_FUZZ=ON \
+forks=${FUZZ_FORKS:-0}
+build=$root/${FUZZ_BUILD:-build-fuzz}
+CXX=clang++ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBOUNCETRON_FUZZ=ON \
   -DBOUNCETRON_SANITIZE=ON -DBOUNCETRON_TESTS=OFF -DBOUNCETRON_BENCH=OFF >/dev/null
-cmake --build build-fuzz -j"$(nproc)" --target song_loader_fuzz font_fuzz
-for target in song_loader_fuzz:song font_fuzz:font; do
+cmake --build "$build" -j"$(nproc)" --target song_loader_fuzz font_fuzz
+# target:corpus:longest input (a font a little past its 10,368-byte record)
+for target in song_loader_fuzz:song:8192 font_fuzz:font:12000; do
   name=${target%%:*}
-  corpus=$(mktemp -d)
-  cp fuzz/corpus/"${target##*:}"/* "$corpus"/
+  kind=${target#*:}
+  kind=${kind%%:*}
+  if ((forks > 0)); then
+    corpus=$build/corpus-$kind
+    mkdir -p "$corpus"
+    parallel=(-fork="$forks" -ignore_crashes=1)
+  else
+    corpus=$(mktemp -d)
+    parallel=()
+  fi
+  cp fuzz/corpus/"$kind"/* "$corpus"/
   echo "fuzzing $name for $seconds s"
-  if ! build-fuzz/fuzz/"$name" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
-      -print_final_stats=1 "$corpus" >"build-fuzz/$name.log" 2>&1; then
-    tail -50 "build-fuzz/$name.log"
-    rm -rf "$corpus"
+  # Absolute paths only: the font target works in a scratch folder of its own.
+  if ! (cd "$build" && "$build/fuzz/$name" -max_total_time="$seconds" -timeout=10 \
+      -rss_limit_mb=2048 -max_len="${target##*:}" -print_final_stats=1 \
+      -artifact_prefix="$build/" "${parallel[@]}" "$corpus") >"$build/$name.log" 2>&1; then
+    tail -50 "$build/$name.log"
+    ((forks > 0)) || rm -rf "$corpus"
     echo "$name found a fault"
     exit 1
   fi
-  grep -E "stat::number_of_executed_units|stat::peak_rss_mb" "build-fuzz/$name.log" || true
-  rm -rf "$corpus"
+  grep -E "stat::number_of_executed_units|stat::peak_rss_mb" "$build/$name.log" || true
+  ((forks > 0)) || rm -rf "$corpus"
 done

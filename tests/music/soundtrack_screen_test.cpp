@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "display/glyph_font.h"
 #include "music/song.h"
 #include "music_test_support.h"
 #include "platform/keyboard.h"
@@ -143,6 +144,54 @@ TEST_F(Soundtrack, AChosenSongStartsFromItsFirstRowOnTheNextPass) {
   EXPECT_EQ(
       std::vector<RegValue>(writes.begin() + secondLoad + 260, writes.begin() + secondLoad + 262),
       keyOnE);
+}
+
+struct DrawnBox {
+  const char* what;
+  int firstColour;  // the pixels of these palette entries
+  int lastColour;
+  int left, top, right, bottom;  // their bounding box, every side included
+};
+
+// With a font of solid blocks each text covers a known box: where it starts, its steps,
+// its slant and its length. Entries 190..192 belong to the titles alone.
+TEST_F(Soundtrack, EachTextIsDrawnInItsPlaceStepsAndColour) {
+  const auto savedFont = glyphFont;
+  glyphFont.fill(0);
+  for (int code = 32; code < 127; ++code) {
+    for (int i = 0; i < 81; ++i) glyphFont[static_cast<size_t>(GlyphBlockStart(code) + i)] = 1;
+  }
+  Run({enterKey});
+  glyphFont = savedFont;
+
+  const DrawnBox boxes[] = {
+      // Style 3 in entry 0: a ramp of 2 entries a row (row 0 stays 0) and shade 62 to the
+      // left of and above every block.
+      {"heading", 1, 62, 21, 9, 292, 37},
+      // 32 glyphs, x step 1, rows 60..76 two apart, blocks 2 x 3, slanted by 0.4 y.
+      {"first title", 190, 190, 9, 60, 304, 78},
+      {"second title", 191, 191, 16, 90, 311, 108},
+      {"third title", 192, 192, 58, 120, 263, 138},
+      // Style 5 ramps 7 entries a row from 128 and shadows in 108 one pixel down and right.
+      {"hint lines", 108, 184, 20, 160, 299, 184},
+  };
+  for (const DrawnBox& box : boxes) {
+    int left = 320, top = 200, right = -1, bottom = -1;
+    for (int y = 0; y < 200; ++y) {
+      for (int x = 0; x < 320; ++x) {
+        const int colour = screen.pixels[static_cast<size_t>(y * 320 + x)];
+        if (colour < box.firstColour || colour > box.lastColour) continue;
+        left = std::min(left, x);
+        right = std::max(right, x);
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+      }
+    }
+    EXPECT_EQ(left, box.left) << box.what;
+    EXPECT_EQ(top, box.top) << box.what;
+    EXPECT_EQ(right, box.right) << box.what;
+    EXPECT_EQ(bottom, box.bottom) << box.what;
+  }
 }
 
 TEST_F(Soundtrack, AMissingSongMovesTheHighlightButKeepsTheOldSongOnASilentChip) {
