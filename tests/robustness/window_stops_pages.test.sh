@@ -1,7 +1,7 @@
 #!/bin/bash
 # The screens that wait for a key without the music, not reached by the other stop test: the
 # second name of a two-player match and both controls pages. SIGTERM and the close button in
-# each end the game at once with status 0.
+# each end the game at once with status 0; so does SIGTERM in the font-missing message box.
 set -euo pipefail
 source "$BOUNCETRON_SOURCE_DIR/tests/e2e/x_session.sh"
 x_session_start
@@ -58,4 +58,19 @@ for screen in second_name one_player_page two_player_page; do
     x_note "$stop in $screen: status 0 after $elapsed ms"
   done
 done
+
+fontless="$x_work/fontless"
+mkdir -p "$fontless"
+cp "$BOUNCETRON_DATA_DIR"/*.zvr "$fontless"/
+X_DATA_DIR="$fontless" x_game_start fontless-sigterm
+x_game_window_wait
+grep -q "Font Data File not located, cannot run Bouncetron." "$x_work/game.out" ||
+  x_fail "no font message on stdout"
+started=$(now_ms)
+stop_sigterm
+x_game_wait_exit 5
+elapsed=$(($(now_ms) - started))
+[[ "$x_exit_status" == 0 ]] || x_fail "sigterm in the font message box: ended with '$x_exit_status', not status 0"
+((elapsed < 2000)) || x_fail "sigterm in the font message box: took $elapsed ms to end"
+x_note "sigterm in the font message box: status 0 after $elapsed ms"
 echo PASS
