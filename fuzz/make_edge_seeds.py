@@ -29,9 +29,20 @@ def main():
     songs.mkdir(parents=True, exist_ok=True)
     fonts.mkdir(parents=True, exist_ok=True)
 
-    # A few rows of notes and commands for two channels, so that edge headers still feed
-    # the sequencer something to step through when a loader takes them.
-    rows = [60, 64, 253, 0, 100, 200, 254, 255, 2, 4, 251, 0, 0, 251]
+    # Rows of two channels with every command and a few notes, so that edge headers still
+    # feed the sequencer something to step through when a loader takes them.
+    rows = [
+        253, 253,  # durations
+        25, 50,  # of a quarter and a half second
+        252, 254,  # a waveform, a block
+        301, 3,  # waveform 1, block 3
+        65, 67,  # A and C
+        255, 69,  # a hold, and E
+        10, 0,  # of a tenth of a second
+        17, 15,  # two sharps
+        0, 0,
+        251, 0,  # the end
+    ]
     notes = b"".join(struct.pack("<h", word) for word in rows)
     version_bits = {
         "version-1.1": 0x3F8CCCCD,  # the newest accepted
@@ -58,6 +69,8 @@ def main():
     }
     for name, data in edges.items():
         (songs / f"{name}.zvr").write_bytes(data)
+    (songs / "bad-magic.zvr").write_bytes(b"zevrin" + valid[6:])
+    (songs / "every-command.zvr").write_bytes(song(2, 12, notes=notes))
     # Cut inside the version, the channel count, the first instrument, before the buffer
     # factor and inside the enabled words.
     for cut in (8, 11, 20, 44, 47):
