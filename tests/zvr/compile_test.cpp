@@ -49,8 +49,41 @@ TEST(SongCompile, SmallSourceGivesTheExactFile) {
   EXPECT_EQ(check.out, "SongLoaded 1\n");
 }
 
+// The words of channel c (1..n) of a compiled song, row by row.
+std::vector<int> ChannelWords(const std::vector<uint8_t>& bytes, int n, int c) {
+  std::vector<int> words;
+  for (size_t at = 14 + 18 * static_cast<size_t>(n) + 2 * static_cast<size_t>(c - 1);
+       at + 1 < bytes.size(); at += 2 * static_cast<size_t>(n)) {
+    words.push_back(static_cast<int16_t>(bytes[at] | bytes[at + 1] << 8));
+  }
+  return words;
+}
+
+TEST(SongCompile, LockstepSplitsRestsStrikesRingingNotesAndAnswersCommands) {
+  ToolFolder folder;
+  const ToolRun run = RunZvr({"compile", ZvrFixture("lockstep.song"), "-o", folder / "l.zvr"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::vector<uint8_t> bytes = ReadBytes(folder / "l.zvr");
+  // One pass of the repeat. The pedal B1 rings: struck for the tune's first eighth, then
+  // holds of 42 where the tune moves; the rest of 84 is two of them. Each block command of
+  // one channel is answered by an empty step in the other, where that one has none of its
+  // own (the tune's C#3, the pedal's F#2), so both start every event in the same call.
+  const std::vector<int> pedal = {253, 42,  254, 1,   66, 0,   255, 42, 255, 42, 255,
+                                  42,  255, 42,  255, 42, 254, 2,   20, 255, 42, 254};
+  const std::vector<int> tune = {253, 42, 254, 2,   66, 254, 3, 17, 68,  69, 20,
+                                 68,  0,  20,  255, 42, 254, 2, 66, 254, 3,  17};
+  std::vector<int> got = ChannelWords(bytes, 2, 1);
+  got.resize(pedal.size());
+  EXPECT_EQ(got, pedal);
+  got = ChannelWords(bytes, 2, 2);
+  got.resize(tune.size());
+  EXPECT_EQ(got, tune);
+  EXPECT_EQ(RunZvr({"check", folder / "l.zvr"}).out, "SongLoaded 1\n");
+}
+
 std::vector<std::string> RoundTripSources() {
-  std::vector<std::string> sources = {ZvrFixture("two_voices.song"), ZvrFixture("features.song")};
+  std::vector<std::string> sources = {ZvrFixture("two_voices.song"), ZvrFixture("features.song"),
+                                      ZvrFixture("lockstep.song")};
   const std::filesystem::path songs = std::string(BOUNCETRON_SOURCE_DIR) + "/data/songs";
   if (std::filesystem::exists(songs)) {
     for (const auto& entry : std::filesystem::directory_iterator(songs)) {
@@ -170,6 +203,17 @@ TEST(SongCompile, MalformedSourcesNameFileAndLineAndWriteNothing) {
        "so many different tempos that the times can no longer be kept exactly"},
       {"repeat left open", "voice 1 tone\nrepeat 2\nbar\n1: A3/1\n",
        "bad.song:7: this repeat has no `end`"},
+      {"voice with a stray word", "voice 1 tone loud\n",
+       "bad.song:6: voice takes a channel 1 to 9, an instrument name and perhaps `ring`"},
+      {"ringing voice outside lockstep", "voice 1 tone ring\nbar\n1: A3/1\n",
+       "bad.song:6: voice 1: only a song in `lockstep` has voices that ring"},
+      {"lockstep note across another voice's boundary",
+       "lockstep\nvoice 1 tone\nvoice 2 tone\nbar\n1: A3/2 r/2\n2: C4/4 C4/4 r/2\n",
+       "bad.song:10: voice 1: A3 goes on past 50 hundredths into the song, where voice 2 starts "
+       "or ends an event"},
+      {"lockstep note longer than one hold", "lockstep\nvoice 1 tone\ntempo 60\nbar\n1: A3/1\n",
+       "bad.song:10: voice 1: A3 lasts 400 hundredths; in lockstep a note that does not ring "
+       "lasts at most 249"},
       // 14 rows a bar (four notes, three length and two block commands): 29 bars need 407.
       {"too long for nine channels", ManyNotes(9, 29),
        "bad.song: the song is too long: it needs 407 rows, and with 9 channels the sequencer "

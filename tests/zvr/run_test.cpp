@@ -292,6 +292,34 @@ TEST(SongSync, ReportsEachChannelsEndAndFailsWhenTheyPart) {
   EXPECT_NE(apart.out.find("widest spread 0.030 s, more than 0.020 s"), std::string::npos);
 }
 
+// The fixture's tune moves in eighths of 42 hundredths over a pedal of 168; the game's
+// clock adds such lengths in floats that round up or down depending on the time of day.
+TEST(SongSync, LockstepKeepsTheChannelsTogetherAtAnyTimeOfDayWhereFreeVoicesPart) {
+  ToolFolder folder;
+  ASSERT_EQ(RunZvr({"compile", ZvrFixture("lockstep.song"), "-o", folder / "lockstep.zvr"}).status,
+            0);
+  std::string free = ReadText(ZvrFixture("lockstep.song"));
+  free.erase(free.find("\nlockstep\n"), 9);
+  free.erase(free.find(" ring\n"), 5);
+  WriteText(folder / "free.song", free);
+  ASSERT_EQ(RunZvr({"compile", folder / "free.song", "-o", folder / "free.zvr"}).status, 0);
+  const struct {
+    const char* start;
+    const char* interval;
+  } cases[] = {{"0", "0.005"},     {"1000", "0.005"}, {"50000", "0.005"},
+               {"80000", "0.005"}, {"0", "0.002"},    {"50000", "0.002"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.start) + " s, calls " + c.interval + " s apart");
+    const ToolRun lockstep = RunZvr({"sync", folder / "lockstep.zvr", "--start", c.start,
+                                     "--interval", c.interval, "--loops", "2"});
+    EXPECT_EQ(lockstep.status, 0) << lockstep.out;
+    EXPECT_NE(lockstep.out.find("widest spread 0.000 s"), std::string::npos) << lockstep.out;
+  }
+  // Without lockstep the same voices part, which is what lockstep is for.
+  const ToolRun apart = RunZvr({"sync", folder / "free.zvr", "--start", "50000", "--loops", "2"});
+  EXPECT_EQ(apart.status, 1) << apart.out;
+}
+
 TEST(SongData, EverySongLoadsAndKeepsItsChannelsTogether) {
   const std::filesystem::path songs = std::string(BOUNCETRON_SOURCE_DIR) + "/data/songs";
   if (!std::filesystem::exists(songs)) GTEST_SKIP() << "no songs yet";

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <map>
 
 #include "channel_clock.h"
 
@@ -20,6 +21,8 @@ struct PlayedItem {
   int block = 0;
   int16_t noteCode = 0;
   int64_t hundredths = 0;
+  int64_t startHundredths = 0;  // from the start of the song
+  int line = 0;
 };
 
 struct ChannelWriter {
@@ -33,6 +36,10 @@ struct ChannelWriter {
     words.push_back(argument);
   }
   void Step() { words.push_back(emptyStepWord); }
+  // Calls that Note spends on commands before the key-on.
+  int CommandCalls(const PlayedItem& note) const {
+    return (note.hundredths != length ? 1 : 0) + (note.block != block ? 1 : 0);
+  }
   void Note(const PlayedItem& note) {
     if (note.hundredths != length) {
       Command(lengthCommand, static_cast<int16_t>(note.hundredths));
@@ -110,9 +117,11 @@ bool CollectItems(const SongSource& song, int c, const std::string& name,
       }
       const int64_t end = RoundToHundredths(time);
       if (event.kind == EventKind::Step) {
-        items[b].push_back(PlayedItem{EventKind::Step});
+        items[b].push_back(PlayedItem{EventKind::Step, 0, 0, 0, start, event.line});
       } else if (event.kind == EventKind::Rest) {
-        if (end > start) items[b].push_back(PlayedItem{EventKind::Rest, 0, 0, end - start});
+        if (end > start) {
+          items[b].push_back(PlayedItem{EventKind::Rest, 0, 0, end - start, start, event.line});
+        }
       } else {
         if (chainStart < 0) chainStart = start;
         if (event.tiedToNext) continue;
@@ -125,10 +134,123 @@ bool CollectItems(const SongSource& song, int c, const std::string& name,
                   " hundredths; a note lasts 1 to 32767";
           return false;
         }
-        items[b].push_back(PlayedItem{EventKind::Note, event.block, event.noteCode, hundredths});
+        items[b].push_back(PlayedItem{EventKind::Note, event.block, event.noteCode, hundredths,
+                                      end - hundredths, event.line});
       }
     }
     tiedAcross[b] = chainStart >= 0;
+  }
+  return true;
+}
+
+// Lockstep: every event boundary of any voice is one of every voice. Rests are split there,
+// and a note that another voice's boundary falls inside is an error. At each boundary every
+// channel then spends as many calls as the busiest one (its commands and written steps),
+// so all of them start the next event in the same call, read the same clock and add the
+// same length to it: the float sums round alike and the channels never part.
+bool LayOutInLockstep(const SongSource& song, const std::string& name,
+                      const std::array<std::vector<std::vector<PlayedItem>>, maxChannels>& items,
+                      std::array<ChannelWriter, maxChannels>& writers, std::string& error) {
+  const int n = song.channelCount;
+  std::map<int64_t, int> boundaries;  // hundredths -> the first channel that has one there
+  for (int c = 0; c < n; ++c) {
+    if (!song.voiced[c]) continue;
+    for (const auto& bar : items[c]) {
+      for (const PlayedItem& item : bar) {
+        if (item.kind == EventKind::Step) continue;
+        boundaries.emplace(item.startHundredths, c);
+        boundaries.emplace(item.startHundredths + item.hundredths, c);
+        // Longer than one hold can wait: cut where the rest would be split anyway.
+        for (int64_t cut = longestHold; cut < item.hundredths; cut += longestHold) {
+          boundaries.emplace(item.startHundredths + cut, c);
+        }
+      }
+    }
+  }
+  std::vector<int64_t> times;
+  for (const auto& entry : boundaries) times.push_back(entry.first);
+  // slots[c][i]: the steps written before boundary i and the event that starts there.
+  struct Slot {
+    int steps = 0;
+    PlayedItem event;
+    bool hasEvent = false;
+  };
+  std::array<std::vector<Slot>, maxChannels> slots;
+  for (int c = 0; c < n; ++c) {
+    if (!song.voiced[c]) continue;
+    slots[c].assign(times.size(), Slot{});
+    size_t at = 0;  // the boundary the channel has reached
+    for (const auto& bar : items[c]) {
+      for (const PlayedItem& item : bar) {
+        while (at + 1 < times.size() && times[at] < item.startHundredths) ++at;
+        if (item.kind == EventKind::Step) {
+          ++slots[c][at].steps;
+          continue;
+        }
+        const int64_t end = item.startHundredths + item.hundredths;
+        if (item.kind == EventKind::Note) {
+          const std::string where = name + ":" + std::to_string(item.line) + ": voice " +
+                                    std::to_string(c + 1) + ": " +
+                                    NoteName(item.block, item.noteCode);
+          if (item.hundredths > longestHold && !song.rings[c]) {
+            error = where + " lasts " + std::to_string(item.hundredths) +
+                    " hundredths; in lockstep a note that does not ring lasts at most " +
+                    std::to_string(longestHold) + ", as long as the longest single rest";
+            return false;
+          }
+          const int64_t next = times[at + 1];
+          if (next < end && !song.rings[c]) {
+            error = where + " goes on past " + std::to_string(next) +
+                    " hundredths into the song, where voice " +
+                    std::to_string(boundaries[next] + 1) +
+                    " starts or ends an event; in lockstep a note ends where every voice's " +
+                    "events end: write it as a shorter note and rests, or let the voice ring";
+            return false;
+          }
+          PlayedItem struck = item;
+          struck.hundredths = std::min(end, next) - item.startHundredths;
+          slots[c][at] = Slot{slots[c][at].steps, struck, true};
+          ++at;
+        }
+        // A rest, or what a ringing note leaves for its release.
+        for (; at + 1 < times.size() && times[at] < end; ++at) {
+          PlayedItem piece = item;
+          piece.kind = EventKind::Rest;
+          piece.startHundredths = times[at];
+          piece.hundredths = times[at + 1] - times[at];
+          slots[c][at] = Slot{slots[c][at].steps, piece, true};
+        }
+      }
+    }
+  }
+  // The opening length command is the first note's as it is struck, maybe shorter than written.
+  for (int c = 0; c < n; ++c) {
+    if (!song.voiced[c]) continue;
+    for (const Slot& slot : slots[c]) {
+      if (!slot.hasEvent || slot.event.kind != EventKind::Note) continue;
+      writers[c].words[1] = static_cast<int16_t>(slot.event.hundredths);
+      writers[c].length = slot.event.hundredths;
+      break;
+    }
+  }
+  for (size_t i = 0; i < times.size(); ++i) {
+    std::array<int, maxChannels> calls{};
+    int mostCalls = 0;
+    for (int c = 0; c < n; ++c) {
+      if (!song.voiced[c]) continue;
+      const Slot& slot = slots[c][i];
+      const bool isNote = slot.hasEvent && slot.event.kind == EventKind::Note;
+      calls[c] = slot.steps + (isNote ? writers[c].CommandCalls(slot.event) : 0);
+      mostCalls = std::max(mostCalls, calls[c]);
+    }
+    for (int c = 0; c < n; ++c) {
+      if (!song.voiced[c]) continue;
+      const Slot& slot = slots[c][i];
+      for (int step = 0; step < mostCalls - calls[c] + slot.steps; ++step) writers[c].Step();
+      if (!slot.hasEvent) continue;
+      if (slot.event.kind == EventKind::Note) writers[c].Note(slot.event);
+      if (slot.event.kind == EventKind::Rest) writers[c].Rest(slot.event.hundredths);
+    }
   }
   return true;
 }
@@ -174,7 +296,8 @@ bool CompileSong(const SongSource& song, const std::string& displayName, ZevrinI
     writer.Command(blockCommand, static_cast<int16_t>(first.block));
     writer.block = first.block;
   }
-  for (size_t b = 0; b < song.bars.size(); ++b) {
+  if (song.lockstep && !LayOutInLockstep(song, displayName, items, writers, error)) return false;
+  for (size_t b = 0; !song.lockstep && b < song.bars.size(); ++b) {
     for (int c = 0; c < n; ++c) {
       if (!song.voiced[c]) continue;
       for (const PlayedItem& item : items[c][b]) {

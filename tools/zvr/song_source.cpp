@@ -53,6 +53,11 @@ bool ParseLine(Parser& p, const std::vector<std::string>& words) {
     for (size_t i = 1; i < words.size(); ++i) p.song->title += (i > 1 ? " " : "") + words[i];
     return true;
   }
+  if (keyword == "lockstep") {
+    if (words.size() != 1) return p.Fail("lockstep takes nothing after it");
+    p.song->lockstep = true;
+    return true;
+  }
   if (keyword == "tempo") {
     Item item = MakeItem(ItemKind::Tempo, p.line);
     if (words.size() != 2 || !ParseInteger(words[1], item.tempo) || item.tempo < 1 ||
@@ -93,15 +98,17 @@ bool ParseLine(Parser& p, const std::vector<std::string>& words) {
   }
   if (keyword == "voice") {
     int channel = 0;
-    if (words.size() != 3 || !ParseInteger(words[1], channel) || channel < 1 ||
+    const bool rings = words.size() == 4 && words[3] == "ring";
+    if ((words.size() != 3 && !rings) || !ParseInteger(words[1], channel) || channel < 1 ||
         channel > maxChannels) {
-      return p.Fail("voice takes a channel 1 to 9 and an instrument name");
+      return p.Fail("voice takes a channel 1 to 9, an instrument name and perhaps `ring`");
     }
     if (!p.voiceInstrument[channel - 1].empty()) {
       return p.Fail("voice " + std::to_string(channel) + " is given twice");
     }
     p.voiceInstrument[channel - 1] = words[2];
     p.voiceLine[channel - 1] = p.line;
+    p.song->rings[channel - 1] = rings;
     return true;
   }
   if (keyword == "bar") {
@@ -273,6 +280,10 @@ bool CheckVoicesAndTies(Parser& p) {
     if (found == p.instruments.end()) {
       return p.Fail("voice " + std::to_string(c + 1) + ": unknown instrument `" +
                     p.voiceInstrument[c] + "`");
+    }
+    if (song.rings[c] && !song.lockstep) {
+      return p.Fail("voice " + std::to_string(c + 1) +
+                    ": only a song in `lockstep` has voices that ring");
     }
     song.voiced[c] = true;
     song.instruments[c] = found->second;

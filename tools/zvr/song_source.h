@@ -38,6 +38,12 @@ struct SongSource {
   std::array<bool, maxChannels> voiced{};  // channel has a voice line
   std::array<FmInstrument, maxChannels> instruments{};
   std::vector<SourceBar> bars;  // repeats expanded, in playing order
+  // Every voice starts and ends its events where the others do, so that all channels read
+  // the clock in the same call and add the same length: they cannot part at any clock.
+  bool lockstep = false;
+  // In lockstep, a ringing voice's note is keyed off where the next event of any voice
+  // starts, and its instrument's release carries it through the rest of its length.
+  std::array<bool, maxChannels> rings{};
 };
 
 // Parses a source text. On failure error reads "NAME:LINE: what is wrong".
