@@ -2,7 +2,9 @@
 // round trip of dump, and the errors of malformed sources.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <tuple>
 
 #include "zvr_tool.h"
 
@@ -72,12 +74,19 @@ TEST(SongCompile, LockstepSplitsRestsStrikesRingingNotesAndAnswersCommands) {
                                   42,  255, 42,  255, 42, 254, 2,   20, 255, 42, 254};
   const std::vector<int> tune = {253, 42, 254, 2,   66, 254, 3, 17, 68,  69, 20,
                                  68,  0,  20,  255, 42, 254, 2, 66, 254, 3,  17};
-  std::vector<int> got = ChannelWords(bytes, 2, 1);
-  got.resize(pedal.size());
-  EXPECT_EQ(got, pedal);
-  got = ChannelWords(bytes, 2, 2);
-  got.resize(tune.size());
-  EXPECT_EQ(got, tune);
+  // The last pedal of 300 is cut where a hold's longest wait ends, 249, and so is the tune's
+  // rest under it; the pedal's two commands are answered by two steps.
+  const std::vector<int> lastPedal = {253, 249, 254, 1, 66, 255, 51, 251};
+  const std::vector<int> lastRest = {0, 0, 255, 249, 255, 51, 251};
+  for (const auto& [c, first, last] : {std::tuple{1, pedal, lastPedal}, {2, tune, lastRest}}) {
+    SCOPED_TRACE(c);
+    const std::vector<int> words = ChannelWords(bytes, 2, c);
+    ASSERT_GE(words.size(), first.size());
+    EXPECT_EQ(std::vector<int>(words.begin(), words.begin() + first.size()), first);
+    const auto end = std::find(words.begin(), words.end(), 251);
+    ASSERT_GE(static_cast<size_t>(end - words.begin()) + 1, last.size());
+    EXPECT_EQ(std::vector<int>(end + 1 - static_cast<std::ptrdiff_t>(last.size()), end + 1), last);
+  }
   EXPECT_EQ(RunZvr({"check", folder / "l.zvr"}).out, "SongLoaded 1\n");
 }
 
