@@ -5,7 +5,7 @@ set -euo pipefail
 # xfonts-base: SDL's X11 message box (the font-missing notice) needs the core X fonts.
 packages=(cmake g++ make pkg-config libsdl2-dev libadplug-dev libpng-dev libgtest-dev
   libbenchmark-dev clang libclang-rt-14-dev xvfb xauth xdotool imagemagick sox
-  desktop-file-utils xfonts-base)
+  desktop-file-utils xfonts-base x11-utils)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -87,11 +87,22 @@ x_game_start() {
 x_find_window() {
   local id
   for id in $(xwininfo -root -children 2>/dev/null | awk '$2 == "\"Bouncetron\":" { print $1 }'); do
+    x_window_is_ours "$id" || continue
     if xwininfo -id "$id" 2>/dev/null | grep -q 'Map State: IsViewable'; then
       echo "$id"
       return
     fi
   done
+}
+
+# The server may still show the window of the game run before this one for a moment after
+# that process has gone: a window that names its process must name this game or a child.
+x_window_is_ours() {
+  local pid parent
+  pid=$(xprop -id "$1" _NET_WM_PID 2>/dev/null | awk '/= / { print $NF }')
+  [[ -z "$pid" || -z "${x_game_pid:-}" || "$pid" == "$x_game_pid" ]] && return 0
+  parent=$(awk '{ print $4 }' "/proc/$pid/stat" 2>/dev/null)
+  [[ "$parent" == "$x_game_pid" ]]
 }
 
 # Waits for the game's window to be mapped and gives it the keyboard; sets x_game_window,
@@ -106,7 +117,7 @@ x_game_window_wait() {
     sleep 0.1
   done
   # No window manager: the keyboard goes where focus is set, and the pointer backs it up.
-  xdotool windowfocus --sync "$x_game_window" 2>/dev/null || true
+  timeout 5 xdotool windowfocus --sync "$x_game_window" 2>/dev/null || true
   local x y
   read -r x y x_window_width x_window_height < <(xwininfo -id "$x_game_window" | awk '
     /Absolute upper-left X:/ { x = $NF } /Absolute upper-left Y:/ { y = $NF }
@@ -121,7 +132,9 @@ x_type() { xdotool type --delay 40 "$1"; }
 # point-sampled at the centre of each game pixel, so colours stay exact palette colours.
 x_snap() {
   local out=$1 raw="$x_work/snap-raw.png"
-  import -window "$x_game_window" "$raw" 2>/dev/null || x_fail "cannot take a screenshot"
+  # import falls back to asking for a mouse click when the window has gone, and waits for
+  # that click for ever: bound it.
+  timeout 10 import -window "$x_game_window" "$raw" 2>/dev/null || x_fail "cannot take a screenshot"
   local width height
   read -r width height < <(identify -format '%w %h\n' "$raw")
   local pw ph
