@@ -7,7 +7,12 @@ source "$BOUNCETRON_SOURCE_DIR/tests/e2e/x_session.sh"
 x_session_start
 
 drawn() { x_colours "$1" 0 "$2" 320 "$3" | grep -qv '^#000000$'; } # snap, y, rows
-second_name() { drawn "$1" 30 9; }                                # "Player 2 : " at y 30
+# The prompts' columns only: the first name's field underlines reach down to y 30 further right.
+prompt_drawn() { x_colours "$1" 0 "$2" 90 9 | grep -qv '^#000000$'; }
+first_name() { prompt_drawn "$1" 10 && ! prompt_drawn "$1" 30; } # "Player 1 : " at y 10
+second_name() { prompt_drawn "$1" 30; }                          # "Player 2 : " at y 30
+one_name() { drawn "$1" 0 9 && ! drawn "$1" 90 10; }               # "What is your name : "
+controls_question() { drawn "$1" 90 10 && ! drawn "$1" 0 20; }    # its one line at y 90
 # The title (y 0) and a line the name screens never draw on: y 50 for one player, y 120 for two.
 one_player_page() { drawn "$1" 0 20 && drawn "$1" 50 9; }
 two_player_page() { drawn "$1" 0 20 && drawn "$1" 120 9; }
@@ -16,7 +21,7 @@ to_menu() { x_snap_until 20 "$x_work/at.png" menu_on_item_1 || x_fail "no main m
 to_second_name() {
   to_menu
   x_keys Down Return
-  sleep 0.3
+  x_snap_until 5 "$x_work/at.png" first_name || x_fail "no first name prompt"
   x_type Ann
   x_keys Return
   x_snap_until 5 "$x_work/at.png" second_name || x_fail "no second name prompt"
@@ -24,10 +29,10 @@ to_second_name() {
 to_one_player_page() {
   to_menu
   x_keys Return
-  sleep 0.3
+  x_snap_until 5 "$x_work/at.png" one_name || x_fail "no name prompt"
   x_type Ann
   x_keys Return
-  sleep 0.3
+  x_snap_until 5 "$x_work/at.png" controls_question || x_fail "no controls question"
   x_keys y
   x_snap_until 5 "$x_work/at.png" one_player_page || x_fail "no one-player controls page"
 }
@@ -35,7 +40,7 @@ to_two_player_page() {
   to_second_name
   x_type Bob
   x_keys Return
-  sleep 0.3
+  x_snap_until 5 "$x_work/at.png" controls_question || x_fail "no controls question"
   x_keys y
   x_snap_until 5 "$x_work/at.png" two_player_page || x_fail "no two-player controls page"
 }
