@@ -4,8 +4,9 @@
 # in fuzz/corpus. Fails on any crash, leak or sanitizer report.
 #
 # A long run: FUZZ_SECONDS=1500 FUZZ_FORKS=4 FUZZ_BUILD=build-fuzz-long scripts/fuzz.sh runs
-# each target in four processes at once, keeps going past a crash (saving it as crash-* in the
-# build folder) and keeps the grown corpus in FUZZ_BUILD/corpus-NAME.
+# each target in four processes at once, keeps going past a crash (saving it in
+# FUZZ_BUILD/faults-NAME, and failing at the end) and keeps the grown corpus in
+# FUZZ_BUILD/corpus-NAME.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -20,10 +21,14 @@ for target in song_loader_fuzz:song:8192 font_fuzz:font:12000; do
   name=${target%%:*}
   kind=${target#*:}
   kind=${kind%%:*}
+  faults=$build/
   if ((forks > 0)); then
     corpus=$build/corpus-$kind
+    faults=$build/faults-$kind/
     mkdir -p "$corpus"
-    parallel=(-fork="$forks" -ignore_crashes=1)
+    rm -rf "$faults"
+    mkdir -p "$faults"
+    parallel=(-fork="$forks" -ignore_crashes=1 -ignore_timeouts=1 -ignore_ooms=1)
   else
     corpus=$(mktemp -d)
     parallel=()
@@ -33,12 +38,18 @@ for target in song_loader_fuzz:song:8192 font_fuzz:font:12000; do
   # Absolute paths only: the font target works in a scratch folder of its own.
   if ! (cd "$build" && "$build/fuzz/$name" -max_total_time="$seconds" -timeout=10 \
       -rss_limit_mb=2048 -max_len="${target##*:}" -print_final_stats=1 \
-      -artifact_prefix="$build/" "${parallel[@]}" "$corpus") >"$build/$name.log" 2>&1; then
+      -artifact_prefix="$faults" "${parallel[@]}" "$corpus") >"$build/$name.log" 2>&1; then
     tail -50 "$build/$name.log"
     ((forks > 0)) || rm -rf "$corpus"
     echo "$name found a fault"
     exit 1
   fi
   grep -E "stat::number_of_executed_units|stat::peak_rss_mb" "$build/$name.log" || true
+  ((forks == 0)) || grep '^#[0-9]*: cov' "$build/$name.log" | tail -1
+  if ((forks > 0)) && [[ -n "$(ls -A "$faults")" ]]; then
+    ls -l "$faults"
+    echo "$name found a fault"
+    exit 1
+  fi
   ((forks > 0)) || rm -rf "$corpus"
 done
