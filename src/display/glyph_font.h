@@ -10,7 +10,9 @@ inline constexpr const char* glyphFontFile = "basefont.dat";
 inline constexpr const char* fontMessage = "Font Data File not located, cannot run Bouncetron.";
 
 // Byte offset of column 0, row 0 of code c's block in the file; bytes outside the file are empty.
-inline constexpr int GlyphBlockStart(int code) { return 81 * code - 82; }
+inline constexpr int GlyphBlockStart(int code) {
+  return 81 * code - 82;
+}
 
 extern std::array<uint8_t, glyphFontBytes> glyphFont;
 

@@ -22,7 +22,8 @@ float ClockSeconds() {
 int ReadTickByte() {
   const int64_t elapsedNs = HostNowNanoseconds(HostClockUse::TickRead);
   // ticks = elapsed * 1193182 / 65536 / 1e9, kept exact in integers for days of play.
-  const __int128 ticks = static_cast<__int128>(elapsedNs) * 1193182 / (static_cast<__int128>(65536) * 1000000000);
+  const __int128 ticks =
+      static_cast<__int128>(elapsedNs) * 1193182 / (static_cast<__int128>(65536) * 1000000000);
   return static_cast<int>(ticks & 0xFF);
 }
 

@@ -15,9 +15,13 @@ bool OpenFileForReading(const std::string& name, GameFile& file) {
   return true;
 }
 
-int32_t FileLength(const GameFile& file) { return file.length; }
+int32_t FileLength(const GameFile& file) {
+  return file.length;
+}
 
-int32_t FilePosition(const GameFile& file) { return file.position; }
+int32_t FilePosition(const GameFile& file) {
+  return file.position;
+}
 
 int32_t ReadFileBytes(GameFile& file, int32_t count, uint8_t* destination) {
   if (file.stream == nullptr || count <= 0) return 0;

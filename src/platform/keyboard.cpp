@@ -19,7 +19,9 @@ std::string WaitForKey() {
   }
 }
 
-char WaitKeyChar() { return WaitForKey()[0]; }
+char WaitKeyChar() {
+  return WaitForKey()[0];
+}
 
 std::string UpperCaseKey(std::string key) {
   for (char& c : key) {

@@ -12,12 +12,12 @@ inline constexpr int screenHeight = 200;
 inline constexpr int screenBytes = screenWidth * screenHeight;
 
 struct ScreenModel {
-  std::array<uint8_t, screenBytes> pixels{};         // row by row, one palette index each
+  std::array<uint8_t, screenBytes> pixels{};          // row by row, one palette index each
   std::array<std::array<uint8_t, 3>, 256> palette{};  // red, green, blue, each 0..63
   bool graphicsMode = false;                          // false: the text screen
   int16_t textRow = 1;                                // text cursor, both from 1
   int16_t textColumn = 1;
-  uint32_t changeCount = 0;                           // bumped by every change a player could see
+  uint32_t changeCount = 0;  // bumped by every change a player could see
 };
 
 extern ScreenModel screen;
@@ -37,7 +37,8 @@ void DrawLine(double x1, double y1, double x2, double y2, int colour);
 void DrawBox(double x1, double y1, double x2, double y2, int colour);
 void FillBox(double x1, double y1, double x2, double y2, int colour);
 inline constexpr double defaultCircleAspect = 213.0 / 256.0;
-void DrawCircle(double cx, double cy, double radius, int colour, double aspect = defaultCircleAspect);
+void DrawCircle(double cx, double cy, double radius, int colour,
+                double aspect = defaultCircleAspect);
 void FloodFill(double x, double y, int paintColour, int borderColour);
 Sprite CaptureSprite(int x1, int y1, int x2, int y2);
 void PutSprite(const Sprite& sprite, int x, int y);

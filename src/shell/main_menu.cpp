@@ -21,12 +21,9 @@ struct MenuItem {
 };
 
 constexpr MenuItem menuItems[7] = {
-    {"1 Player vs. Computer", 20, 95},
-    {"2 Players vs. Each Other", 0, 110},
-    {"Pick the Soundtrack", 20, 125},
-    {"Select the Difficulty", 10, 140},
-    {"Change Game Speed", 20, 155},
-    {"Stupid Text to Read if You're Bored", -65, 170},
+    {"1 Player vs. Computer", 20, 95},    {"2 Players vs. Each Other", 0, 110},
+    {"Pick the Soundtrack", 20, 125},     {"Select the Difficulty", 10, 140},
+    {"Change Game Speed", 20, 155},       {"Stupid Text to Read if You're Bored", -65, 170},
     {"Exit Bouncetron!! v2.0", -10, 185},
 };
 

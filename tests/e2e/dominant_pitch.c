@@ -34,7 +34,8 @@ int main(int argc, char** argv) {
   const long last = atol(argv[4]);
   static double mono[largestWindowFrames];
   static double hann[largestWindowFrames];
-  for (int i = 0; i < windowFrames; ++i) hann[i] = 0.5 - 0.5 * cos(2 * M_PI * i / (windowFrames - 1));
+  for (int i = 0; i < windowFrames; ++i)
+    hann[i] = 0.5 - 0.5 * cos(2 * M_PI * i / (windowFrames - 1));
   int16_t frame[2];
   while (first + 4L * windowFrames <= last) {
     double sumSquares = 0.0;
@@ -56,8 +57,8 @@ int main(int argc, char** argv) {
         beforePrevious = previous;
         previous = next;
       }
-      const double power =
-          previous * previous + beforePrevious * beforePrevious - coefficient * previous * beforePrevious;
+      const double power = previous * previous + beforePrevious * beforePrevious -
+                           coefficient * previous * beforePrevious;
       if (power > bestPower) {
         bestPower = power;
         bestHz = hz;

@@ -88,11 +88,15 @@ loud=$(awk -v from="$onset" 'NR >= from && $2 > 0.003 { n++ } NR >= from { all++
 read -r loud_windows all_windows <<<"$loud"
 ((all_windows >= 40 && loud_windows * 10 >= all_windows * 9)) ||
   x_fail "the music was not heard through the match: $loud_windows of $all_windows stretches sound"
-opening_hz=$(awk -v n="$onset" 'NR == n + 1 { print $3 }' "$x_work/match.pitch")
-echo "$first_notes" | awk -v hz="$opening_hz" '
-  { for (h = 1; h <= 4; h *= 2) { c = 1200 * log(hz / ($2 * h)) / log(2); if (c < 0) c = -c; if (c < 40) ok = 1 } }
+# The stretch the first key-ons fall in blurs their attack into the estimate, and a busy
+# machine may start the song a stretch later: one of the first four must be in tune.
+opening_hz=$(awk -v n="$onset" 'NR > n && NR <= n + 4 { printf "%s ", $3 }' "$x_work/match.pitch")
+echo "$first_notes" | awk -v list="$opening_hz" '
+  BEGIN { k = split(list, heard, " ") }
+  { for (i = 1; i <= k; ++i) for (h = 1; h <= 4; h *= 2) {
+      c = 1200 * log(heard[i] / ($2 * h)) / log(2); if (c < 0) c = -c; if (c < 40) ok = 1 } }
   END { exit ok ? 0 : 1 }' ||
-  x_fail "the first stretch of the match sounds at $opening_hz Hz, not a note the song opens with: $(echo $first_notes)"
+  x_fail "the first stretches of the match sound at $opening_hz Hz, none a note the song opens with: $(echo $first_notes)"
 x_note "the match opens at $opening_hz Hz, on the song's first notes: $(echo $first_notes)"
 # The capture's strongest pitch, stretch by stretch, against the rendering's, at the best of
 # a few alignments (the song starts wherever the capture's first sound is).

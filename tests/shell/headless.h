@@ -46,7 +46,8 @@ struct ScratchFolder {
   }
   void Write(const std::string& name, const std::vector<unsigned char>& bytes) const {
     std::ofstream out(path / name, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
   }
   // A font in which every printable character is a solid block, so that every text shows.
   void WriteBlockFont() const {

@@ -19,10 +19,10 @@ bool Highlighted(int entry) {
 TEST(MainMenu, ArrowsWrapAndOtherKeysLeaveTheHighlight) {
   const std::vector<MenuCase> cases = {
       {"up from item 1 wraps to 7", {upArrowKey, enterKey}},
-      {"six downs reach 7", {downArrowKey, downArrowKey, downArrowKey, downArrowKey, downArrowKey,
-                             downArrowKey, enterKey}},
-      {"down from 7 wraps to 1",
-       {upArrowKey, downArrowKey, upArrowKey, enterKey}},
+      {"six downs reach 7",
+       {downArrowKey, downArrowKey, downArrowKey, downArrowKey, downArrowKey, downArrowKey,
+        enterKey}},
+      {"down from 7 wraps to 1", {upArrowKey, downArrowKey, upArrowKey, enterKey}},
       {"plain H and P are no arrows", {"H", "P", upArrowKey, "h", "x", enterKey}},
   };
   for (const MenuCase& c : cases) {

@@ -4,17 +4,17 @@
 
 namespace {
 
-std::string Ext(char scanCode) { return std::string(1, '\0') + scanCode; }
+std::string Ext(char scanCode) {
+  return std::string(1, '\0') + scanCode;
+}
 
 TEST(ReplayKeyNames, NamesGiveTheGamesKeyStrings) {
   const std::vector<std::pair<std::string, std::string>> cases = {
-      {"Enter", "\r"},        {"Escape", "\x1b"},        {"Backspace", "\b"},
-      {"Tab", "\t"},          {"Space", " "},            {"Up", Ext('H')},
-      {"Down", Ext('P')},     {"Left", Ext('K')},        {"Right", Ext('M')},
-      {"Home", Ext('G')},     {"End", Ext('O')},         {"PageUp", Ext('I')},
-      {"PageDown", Ext('Q')}, {"Insert", Ext('R')},      {"Delete", Ext('S')},
-      {"F1", Ext(';')},       {"F10", Ext('D')},         {"a", "a"},
-      {"+", "+"},             {"N", "N"},
+      {"Enter", "\r"},        {"Escape", "\x1b"},   {"Backspace", "\b"},  {"Tab", "\t"},
+      {"Space", " "},         {"Up", Ext('H')},     {"Down", Ext('P')},   {"Left", Ext('K')},
+      {"Right", Ext('M')},    {"Home", Ext('G')},   {"End", Ext('O')},    {"PageUp", Ext('I')},
+      {"PageDown", Ext('Q')}, {"Insert", Ext('R')}, {"Delete", Ext('S')}, {"F1", Ext(';')},
+      {"F10", Ext('D')},      {"a", "a"},           {"+", "+"},           {"N", "N"},
   };
   for (const auto& [name, expected] : cases) {
     std::string key;
@@ -30,8 +30,8 @@ TEST(ReplayKeyNames, NamesGiveTheGamesKeyStrings) {
 TEST(ReplayScript, StepsInOrderWithTypedTextKeptWhole) {
   std::vector<ReplayStep> steps;
   std::string error;
-  ASSERT_TRUE(ParseReplayScript("# menu\n\nwait 0.5\nkey Down\ntype a b\nsnap out.png\n", steps,
-                                error))
+  ASSERT_TRUE(
+      ParseReplayScript("# menu\n\nwait 0.5\nkey Down\ntype a b\nsnap out.png\n", steps, error))
       << error;
   ASSERT_EQ(steps.size(), 6u);
   EXPECT_EQ(steps[0].kind, ReplayStepKind::Wait);

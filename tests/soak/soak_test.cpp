@@ -18,7 +18,9 @@ namespace {
 
 // Coarse virtual costs: the pacer calibrates to a few hundred iterations a tick, so a frame
 // costs little real time while keeping its shape.
-ReplayCosts CoarseCosts() { return ReplayCosts{100000, 1000, 1000, 1000000}; }
+ReplayCosts CoarseCosts() {
+  return ReplayCosts{100000, 1000, 1000, 1000000};
+}
 
 void StartTwoPlayerMatchAtMenu(ScratchFolder& folder) {
   folder.WriteBlockFont();
@@ -47,14 +49,16 @@ void ExpectSpritesOnTheCourt() {
   ASSERT_LE(m.ballY, 182);
 }
 
-size_t HeapInUse() { return mallinfo2().uordblks; }
+size_t HeapInUse() {
+  return mallinfo2().uordblks;
+}
 
 TEST(Soak, AMillionRallyFramesUnderRandomKeys) {
   ScratchFolder folder;
   StartTwoPlayerMatchAtMenu(folder);
   std::mt19937 random(20261222);
-  const std::vector<std::string> keys = {upArrowKey, downArrowKey, enterKey, "w", "x", "s",
-                                         "W", "q", " ", std::string(1, '\0') + "K"};
+  const std::vector<std::string> keys = {
+      upArrowKey, downArrowKey, enterKey, "w", "x", "s", "W", "q", " ", std::string(1, '\0') + "K"};
   int16_t mode = 2;
   PrepareMatch(mode);
   ReplayQueueKey("r");

@@ -29,7 +29,8 @@ int main(int argc, char** argv) {
   for (int y = 0; y < sceneSize; ++y) {
     for (int x = 0; x < 4; ++x) {
       PlotPixel(sceneX + x, sceneY + y, paddle.pixels[(y + 6) * paddle.width + 4 + x]);
-      PlotPixel(sceneX + sceneSize - 4 + x, sceneY + y, paddle.pixels[(y + 6) * paddle.width + 4 + x]);
+      PlotPixel(sceneX + sceneSize - 4 + x, sceneY + y,
+                paddle.pixels[(y + 6) * paddle.width + 4 + x]);
     }
   }
   const std::vector<uint8_t> rgb = ScreenToRgb();
@@ -38,8 +39,10 @@ int main(int argc, char** argv) {
   icon.reserve(size * size * 3);
   for (int y = 0; y < size; ++y) {
     for (int x = 0; x < size; ++x) {
-      const size_t from = 3 * static_cast<size_t>((sceneY + y / scale) * screenWidth + sceneX + x / scale);
-      icon.insert(icon.end(), rgb.begin() + static_cast<long>(from), rgb.begin() + static_cast<long>(from) + 3);
+      const size_t from =
+          3 * static_cast<size_t>((sceneY + y / scale) * screenWidth + sceneX + x / scale);
+      icon.insert(icon.end(), rgb.begin() + static_cast<long>(from),
+                  rgb.begin() + static_cast<long>(from) + 3);
     }
   }
   if (!WritePng(argv[1], size, size, icon)) {

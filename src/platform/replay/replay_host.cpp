@@ -97,7 +97,9 @@ int64_t HostNowNanoseconds(HostClockUse use) {
   return run.nowNs;
 }
 
-double HostStartSecondsSinceMidnight() { return run.options.startSecondsSinceMidnight; }
+double HostStartSecondsSinceMidnight() {
+  return run.options.startSecondsSinceMidnight;
+}
 
 bool HostTakeKey(std::string& key) {
   const auto frame = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
@@ -148,7 +150,8 @@ void ReplayFinish() {
   if (!run.options.registersPath.empty()) {
     std::FILE* out = std::fopen(run.options.registersPath.c_str(), "w");
     if (out == nullptr) {
-      std::fprintf(stderr, "bouncetron-replay: cannot write %s\n", run.options.registersPath.c_str());
+      std::fprintf(stderr, "bouncetron-replay: cannot write %s\n",
+                   run.options.registersPath.c_str());
     } else {
       for (const FmRegisterWrite& w : run.fmWrites) {
         std::fprintf(out, "%lld.%06lld %02x %02x\n", static_cast<long long>(w.timeNs / 1000000000),
@@ -163,14 +166,30 @@ void ReplayFinish() {
   }
 }
 
-void ReplayQueueKey(const std::string& key) { run.keys.push_back(key); }
-size_t ReplayPendingKeys() { return run.keys.size(); }
-int64_t ReplayNowNanoseconds() { return run.nowNs; }
-void ReplayAdvanceNanoseconds(int64_t ns) { Advance(ns); }
-const std::vector<FmRegisterWrite>& ReplayFmWrites() { return run.fmWrites; }
-void ReplayClearFmWrites() { run.fmWrites.clear(); }
-const std::string& ReplayTextOutput() { return run.textOutput; }
-int ReplayFramesOffered() { return run.framesOffered; }
+void ReplayQueueKey(const std::string& key) {
+  run.keys.push_back(key);
+}
+size_t ReplayPendingKeys() {
+  return run.keys.size();
+}
+int64_t ReplayNowNanoseconds() {
+  return run.nowNs;
+}
+void ReplayAdvanceNanoseconds(int64_t ns) {
+  Advance(ns);
+}
+const std::vector<FmRegisterWrite>& ReplayFmWrites() {
+  return run.fmWrites;
+}
+void ReplayClearFmWrites() {
+  run.fmWrites.clear();
+}
+const std::string& ReplayTextOutput() {
+  return run.textOutput;
+}
+int ReplayFramesOffered() {
+  return run.framesOffered;
+}
 size_t ReplayStackSpreadBytes() {
   return run.highestFrame >= run.lowestFrame ? run.highestFrame - run.lowestFrame : 0;
 }

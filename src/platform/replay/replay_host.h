@@ -22,9 +22,9 @@ enum class ReplayStepKind : uint8_t { Wait, Key, Snap };
 
 struct ReplayStep {
   ReplayStepKind kind = ReplayStepKind::Wait;
-  int64_t waitNs = 0;    // Wait
-  std::string key;       // Key: in PollKey form
-  std::string path;      // Snap
+  int64_t waitNs = 0;  // Wait
+  std::string key;     // Key: in PollKey form
+  std::string path;    // Snap
   int line = 0;
 };
 

@@ -7,18 +7,36 @@
 
 namespace {
 
-std::string Extended(char scanCode) { return std::string(1, '\0') + scanCode; }
+std::string Extended(char scanCode) {
+  return std::string(1, '\0') + scanCode;
+}
 
 const std::map<std::string, std::string>& NamedKeys() {
   static const std::map<std::string, std::string> keys = {
-      {"Enter", "\r"},          {"Escape", "\x1b"},       {"Backspace", "\b"},
-      {"Tab", "\t"},            {"Space", " "},           {"Up", Extended('H')},
-      {"Down", Extended('P')},  {"Left", Extended('K')},  {"Right", Extended('M')},
-      {"Home", Extended('G')},  {"End", Extended('O')},   {"PageUp", Extended('I')},
-      {"PageDown", Extended('Q')}, {"Insert", Extended('R')}, {"Delete", Extended('S')},
-      {"F1", Extended(';')},    {"F2", Extended('<')},    {"F3", Extended('=')},
-      {"F4", Extended('>')},    {"F5", Extended('?')},    {"F6", Extended('@')},
-      {"F7", Extended('A')},    {"F8", Extended('B')},    {"F9", Extended('C')},
+      {"Enter", "\r"},
+      {"Escape", "\x1b"},
+      {"Backspace", "\b"},
+      {"Tab", "\t"},
+      {"Space", " "},
+      {"Up", Extended('H')},
+      {"Down", Extended('P')},
+      {"Left", Extended('K')},
+      {"Right", Extended('M')},
+      {"Home", Extended('G')},
+      {"End", Extended('O')},
+      {"PageUp", Extended('I')},
+      {"PageDown", Extended('Q')},
+      {"Insert", Extended('R')},
+      {"Delete", Extended('S')},
+      {"F1", Extended(';')},
+      {"F2", Extended('<')},
+      {"F3", Extended('=')},
+      {"F4", Extended('>')},
+      {"F5", Extended('?')},
+      {"F6", Extended('@')},
+      {"F7", Extended('A')},
+      {"F8", Extended('B')},
+      {"F9", Extended('C')},
       {"F10", Extended('D')},
   };
   return keys;
@@ -46,7 +64,8 @@ bool ReplayKeyFromName(const std::string& name, std::string& key) {
   return false;
 }
 
-bool ParseReplayScript(const std::string& text, std::vector<ReplayStep>& steps, std::string& error) {
+bool ParseReplayScript(const std::string& text, std::vector<ReplayStep>& steps,
+                       std::string& error) {
   steps.clear();
   size_t start = 0;
   int lineNumber = 0;
