@@ -1,6 +1,5 @@
 // The replay's WAV: each register write heard at its own sample, the same every time.
 #include <cstring>
-#include <fstream>
 #include <vector>
 
 #include "music_test_support.h"
@@ -9,12 +8,6 @@
 using namespace music_test;
 
 namespace {
-
-std::vector<uint8_t> ReadBytes(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)),
-                              std::istreambuf_iterator<char>());
-}
 
 uint32_t Le32(const std::vector<uint8_t>& b, size_t at) {
   return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (static_cast<uint32_t>(b[at + 3]) << 24);
@@ -66,21 +59,7 @@ TEST(FmRender, NoteOnsetsLandOnTheSampleOfTheirWrite) {
   for (int64_t on : onsets) notes.push_back({on, on + 20'000'000});
   const auto path = TestFolder() / "onsets.wav";
   ASSERT_TRUE(RenderFmWritesToWav(NoteWrites(notes), 1'000'000'000, path.string()));
-  const std::vector<uint8_t> b = ReadBytes(path);
-  const size_t frames = (b.size() - 44) / 4;
-  std::vector<int16_t> left(frames);
-  for (size_t i = 0; i < frames; ++i) left[i] = static_cast<int16_t>(Le16(b, 44 + 4 * i));
-
-  std::vector<size_t> heard;
-  size_t silentRun = 1000;
-  for (size_t i = 0; i < frames; ++i) {
-    if (left[i] == 0) {
-      ++silentRun;
-      continue;
-    }
-    if (silentRun >= 1000) heard.push_back(i);
-    silentRun = 0;
-  }
+  const std::vector<size_t> heard = SoundOnsetFrames(ReadWavLeft(path));
   ASSERT_EQ(heard.size(), onsets.size());
   for (size_t n = 0; n < onsets.size(); ++n) {
     const double intendedFrame = onsets[n] * 1e-9 * fmSampleRate;

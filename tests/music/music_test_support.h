@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -91,11 +92,43 @@ inline std::filesystem::path TestFolder() {
   return folder;
 }
 
+inline std::vector<uint8_t> ReadBytes(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)),
+                              std::istreambuf_iterator<char>());
+}
+
 inline std::string WriteFile(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
   std::ofstream out(path, std::ios::binary);
   out.write(reinterpret_cast<const char*>(bytes.data()),
             static_cast<std::streamsize>(bytes.size()));
   return path.string();
+}
+
+// The left channel of a 16-bit stereo WAV whose data starts right after its 44-byte header.
+inline std::vector<int16_t> ReadWavLeft(const std::filesystem::path& path) {
+  const std::vector<uint8_t> b = ReadBytes(path);
+  std::vector<int16_t> left;
+  for (size_t at = 44; at + 3 < b.size(); at += 4) {
+    left.push_back(static_cast<int16_t>(b[at] | (b[at + 1] << 8)));
+  }
+  return left;
+}
+
+// The frames where sound starts after at least 1000 silent samples (the start counts as
+// silence), so a note's onset is told apart from the dips of its own wave.
+inline std::vector<size_t> SoundOnsetFrames(const std::vector<int16_t>& samples) {
+  std::vector<size_t> onsets;
+  size_t silentRun = 1000;
+  for (size_t i = 0; i < samples.size(); ++i) {
+    if (samples[i] == 0) {
+      ++silentRun;
+      continue;
+    }
+    if (silentRun >= 1000) onsets.push_back(i);
+    silentRun = 0;
+  }
+  return onsets;
 }
 
 // The chip's registers after every logged write, starting from all zero.

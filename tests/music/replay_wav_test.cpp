@@ -48,18 +48,6 @@ std::vector<LoggedWrite> ReadRegisterLog(const std::filesystem::path& path) {
   return writes;
 }
 
-// Left channel of a 16-bit stereo WAV with the 44-byte header the renderer writes.
-std::vector<int16_t> ReadWavLeft(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  const std::vector<uint8_t> b((std::istreambuf_iterator<char>(in)),
-                               std::istreambuf_iterator<char>());
-  std::vector<int16_t> left;
-  for (size_t at = 44; at + 3 < b.size(); at += 4) {
-    left.push_back(static_cast<int16_t>(b[at] | (b[at + 1] << 8)));
-  }
-  return left;
-}
-
 TEST(ReplayWav, NotesSoundAtTheirLoggedKeyOnsThroughTheSoundtrackScreen) {
   const std::filesystem::path folder = TestFolder();
   const std::filesystem::path data = folder / "data";
@@ -95,16 +83,7 @@ TEST(ReplayWav, NotesSoundAtTheirLoggedKeyOnsThroughTheSoundtrackScreen) {
   const std::vector<int16_t> left = ReadWavLeft(folder / "out.wav");
   // The WAV runs from the program's start to the script's end.
   EXPECT_NEAR(left.size() / static_cast<double>(fmSampleRate), 2.2, 0.01);
-  std::vector<size_t> onsetFrames;
-  size_t silentRun = 1000;
-  for (size_t i = 0; i < left.size(); ++i) {
-    if (left[i] == 0) {
-      ++silentRun;
-      continue;
-    }
-    if (silentRun >= 1000) onsetFrames.push_back(i);
-    silentRun = 0;
-  }
+  const std::vector<size_t> onsetFrames = SoundOnsetFrames(left);
   ASSERT_EQ(onsetFrames.size(), keyOnSeconds.size());
   for (size_t n = 0; n < keyOnSeconds.size(); ++n) {
     // Within a tenth of a millisecond: the write's own sample, and a sine rising from zero.
