@@ -131,6 +131,17 @@ inline std::vector<size_t> SoundOnsetFrames(const std::vector<int16_t>& samples)
   return onsets;
 }
 
+// A quiet machine with no song loaded, and a folder of the test's own to write songs into.
+class NoSongTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    BeginQuietReplay();
+    folder = TestFolder();
+    currentSong = Song{};
+  }
+  std::filesystem::path folder;
+};
+
 // The chip's registers after every logged write, starting from all zero.
 inline std::array<uint8_t, 256> RegistersFromLog() {
   std::array<uint8_t, 256> registers{};

@@ -9,14 +9,8 @@ using namespace music_test;
 
 namespace {
 
-class Sequencer : public testing::Test {
+class Sequencer : public NoSongTest {
  protected:
-  void SetUp() override {
-    BeginQuietReplay();
-    folder = TestFolder();
-    currentSong = Song{};
-  }
-
   // Loads a song of these words and forgets the loader's own writes.
   void Load(int16_t channelCount, int16_t factor, std::vector<int16_t> words,
             std::vector<int16_t> enabled = {}) {
@@ -37,8 +31,6 @@ class Sequencer : public testing::Test {
   }
 
   int16_t Position(int channel) const { return currentSong.channels[channel - 1].position; }
-
-  std::filesystem::path folder;
 };
 
 std::vector<RegValue> AllKeysOffWrites() {

@@ -55,15 +55,7 @@ void ExpectSameSong(const Song& a, const Song& b) {
   }
 }
 
-class SongLoader : public testing::Test {
- protected:
-  void SetUp() override {
-    BeginQuietReplay();
-    folder = TestFolder();
-    currentSong = Song{};
-  }
-  std::filesystem::path folder;
-};
+class SongLoader : public NoSongTest {};
 
 TEST_F(SongLoader, ValidSongIsStoredAndItsInstrumentsProgrammed) {
   const std::string path = WriteFile(folder / "two.zvr", TwoChannelSong().Bytes());

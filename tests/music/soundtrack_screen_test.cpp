@@ -29,13 +29,11 @@ const std::vector<RegValue> keyOnA = {{0xA0, 0x41}, {0xB0, 0x32}};
 const std::vector<RegValue> keyOnE = {{0xA0, 0xB0}, {0xB0, 0x31}};
 const std::vector<RegValue> keyOnC = {{0xA0, 0xAE}, {0xB0, 0x32}};
 
-class Soundtrack : public testing::Test {
+class Soundtrack : public NoSongTest {
  protected:
   void SetUp() override {
-    BeginQuietReplay();
-    currentSong = Song{};
+    NoSongTest::SetUp();
     gameSettings = GameSettings{};
-    folder = TestFolder();
     WriteFile(folder / "mking.zvr", SongWith(1, 65).Bytes());
     WriteFile(folder / "sonata.zvr", SongWith(2, 69).Bytes());
     WriteFile(folder / "groovy.zvr", SongWith(3, 67).Bytes());
@@ -66,7 +64,6 @@ class Soundtrack : public testing::Test {
                                           [](const FmRegisterWrite& w) { return w.reg == 0x01; }));
   }
 
-  std::filesystem::path folder;
   std::string previousFolder;
 };
 
