@@ -2,37 +2,30 @@
 // with ClockSeconds, and writes the key-on, key-off, frequency and waveform registers.
 #include "music/sequencer.h"
 
+#include <iterator>
+
 #include "music/fm_chip.h"
 #include "music/song.h"
+#include "music/song_words.h"
 #include "platform/clock.h"
 
 namespace {
 
-constexpr int16_t holdCommand = 255;
-constexpr int16_t blockCommand = 254;
-constexpr int16_t durationCommand = 253;
-constexpr int16_t waveformCommand = 252;
-constexpr int16_t endCommand = 251;
-// Words at or above this in the row above a note stop it being held: they are commands
-// and their arguments, not notes.
-constexpr int16_t firstCommandWord = 250;
-
 struct NoteRegisters {
-  int16_t code;
   uint8_t frequencyLow;  // the F-number's low eight bits, for 0xA0 + k
   uint8_t keyOnBase;     // key-on bit and the F-number's top two bits, for 0xB0 + k
 };
 
-// A natural note is its letter's character code, a sharp that code minus 50.
+// The registers of each of noteCodes, in its order.
 constexpr NoteRegisters noteTable[] = {
-    {17, 0x6B, 0x21}, {68, 0x81, 0x21}, {18, 0x98, 0x21}, {69, 0xB0, 0x21},
-    {70, 0xCA, 0x21}, {20, 0xE5, 0x21}, {71, 0x02, 0x22}, {21, 0x20, 0x22},
-    {65, 0x41, 0x22}, {15, 0x63, 0x22}, {66, 0x87, 0x22}, {67, 0xAE, 0x22},
+    {0x6B, 0x21}, {0x81, 0x21}, {0x98, 0x21}, {0xB0, 0x21}, {0xCA, 0x21}, {0xE5, 0x21},
+    {0x02, 0x22}, {0x20, 0x22}, {0x41, 0x22}, {0x63, 0x22}, {0x87, 0x22}, {0xAE, 0x22},
 };
+static_assert(std::size(noteTable) == std::size(noteCodes));
 
 const NoteRegisters* FindNote(int16_t word) {
-  for (const NoteRegisters& note : noteTable) {
-    if (note.code == word) return &note;
+  for (size_t i = 0; i < std::size(noteCodes); ++i) {
+    if (noteCodes[i] == word) return &noteTable[i];
   }
   return nullptr;
 }
@@ -74,7 +67,7 @@ void MusicTick() {
       } else if (word == blockCommand) {
         channel.block = argument;
         channel.position = Advanced(channel.position, n);
-      } else if (word == durationCommand) {
+      } else if (word == lengthCommand) {
         channel.duration = static_cast<float>(argument) / 100.0f;
         channel.position = Advanced(channel.position, n);
       } else if (word == waveformCommand) {

@@ -10,6 +10,8 @@
 
 namespace {
 
+// A hold's argument is the word above the row after it: kept below the command words, a
+// note there is still held.
 constexpr int16_t longestHold = firstCommandWord - 1;
 // The call interval at which every bar starts in the same call in all channels.
 constexpr int64_t syncIntervalNs = 5000000;

@@ -7,17 +7,8 @@
 #include <vector>
 
 #include "music/fm_chip.h"
+#include "music/song_words.h"
 #include "song_source.h"
-
-// The sequencer's words: notes are their codes, the rest are these.
-inline constexpr int16_t emptyStepWord = 0;
-inline constexpr int16_t endCommand = 251;
-inline constexpr int16_t waveformCommand = 252;
-inline constexpr int16_t lengthCommand = 253;
-inline constexpr int16_t blockCommand = 254;
-inline constexpr int16_t holdCommand = 255;
-// A note is held only when the word above it is below this; so are hold arguments.
-inline constexpr int16_t firstCommandWord = 250;
 
 // A song file's content, before it is written as bytes.
 struct ZevrinImage {

@@ -1,7 +1,9 @@
 // Decoding song files: rows by their meaning to the sequencer, and back into source form.
 #include "song_dump.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
 
 #include "song_source.h"
 
@@ -14,10 +16,7 @@ int16_t WordAt(const ZevrinImage& image, int row, int c) {
 }
 
 bool IsNoteCode(int16_t word) {
-  for (int16_t code : {17, 68, 18, 69, 70, 20, 71, 21, 65, 15, 66, 67}) {
-    if (word == code) return true;
-  }
-  return false;
+  return std::find(std::begin(noteCodes), std::end(noteCodes), word) != std::end(noteCodes);
 }
 
 std::string OperatorFields(int16_t character, int16_t level, int16_t attackDecay,
