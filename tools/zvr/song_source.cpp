@@ -251,7 +251,7 @@ bool BuildBars(Parser& p) {
             const int octave = raw.pitch / 12;
             const int semitone = raw.pitch % 12;
             event.block = semitone == 0 ? octave - 1 : octave;
-            event.noteCode = codeOfSemitone[semitone];
+            event.noteCode = CodeOfSemitone(semitone);
           }
           if (raw.kind != EventKind::Step) {
             if (raw.byHundredths) {
@@ -322,7 +322,7 @@ bool CheckVoicesAndTies(Parser& p) {
 
 std::string NoteName(int block, int16_t noteCode) {
   for (int semitone = 0; semitone < 12; ++semitone) {
-    if (codeOfSemitone[semitone] != noteCode) continue;
+    if (CodeOfSemitone(semitone) != noteCode) continue;
     const int octave = semitone == 0 ? block + 1 : block;
     return nameOfSemitone[semitone] + std::to_string(octave);
   }

@@ -7,12 +7,15 @@
 #include <string>
 #include <vector>
 
+#include "music/song_words.h"
 #include "song_source.h"
 
 namespace song_source_parsing {
 
-// Note codes of the sequencer by semitone above C; C itself is the top of the block below.
-inline constexpr int16_t codeOfSemitone[12] = {67, 17, 68, 18, 69, 70, 20, 71, 21, 65, 15, 66};
+// The sequencer's note code of a semitone above C; C itself is the top of the block below.
+inline constexpr int16_t CodeOfSemitone(int semitone) {
+  return noteCodes[(semitone + 11) % 12];
+}
 inline constexpr const char* nameOfSemitone[12] = {"C",  "C#", "D",  "D#", "E",  "F",
                                                    "F#", "G",  "G#", "A",  "A#", "B"};
 inline constexpr int lowestPitch = 1 * 12 + 1;  // C#1, the bottom of block 1
