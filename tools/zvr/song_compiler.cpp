@@ -62,6 +62,11 @@ struct ChannelWriter {
       hundredths -= part;
     }
   }
+  void Play(const PlayedItem& item) {
+    if (item.kind == EventKind::Note) Note(item);
+    if (item.kind == EventKind::Rest) Rest(item.hundredths);
+    if (item.kind == EventKind::Step) Step();
+  }
 };
 
 // A channel's held notes and rests end at the first call on or after their end, on the
@@ -249,9 +254,7 @@ bool LayOutInLockstep(const SongSource& song, const std::string& name,
       if (!song.voiced[c]) continue;
       const Slot& slot = slots[c][i];
       for (int step = 0; step < mostCalls - calls[c] + slot.steps; ++step) writers[c].Step();
-      if (!slot.hasEvent) continue;
-      if (slot.event.kind == EventKind::Note) writers[c].Note(slot.event);
-      if (slot.event.kind == EventKind::Rest) writers[c].Rest(slot.event.hundredths);
+      if (slot.hasEvent) writers[c].Play(slot.event);
     }
   }
   return true;
@@ -298,19 +301,18 @@ bool CompileSong(const SongSource& song, const std::string& displayName, ZevrinI
     writer.Command(blockCommand, static_cast<int16_t>(first.block));
     writer.block = first.block;
   }
-  if (song.lockstep && !LayOutInLockstep(song, displayName, items, writers, error)) return false;
-  for (size_t b = 0; !song.lockstep && b < song.bars.size(); ++b) {
-    for (int c = 0; c < n; ++c) {
-      if (!song.voiced[c]) continue;
-      for (const PlayedItem& item : items[c][b]) {
-        if (item.kind == EventKind::Note) writers[c].Note(item);
-        if (item.kind == EventKind::Rest) writers[c].Rest(item.hundredths);
-        if (item.kind == EventKind::Step) writers[c].Step();
+  if (song.lockstep) {
+    if (!LayOutInLockstep(song, displayName, items, writers, error)) return false;
+  } else {
+    for (size_t b = 0; b < song.bars.size(); ++b) {
+      for (int c = 0; c < n; ++c) {
+        if (!song.voiced[c]) continue;
+        for (const PlayedItem& item : items[c][b]) writers[c].Play(item);
       }
+      const bool last = b + 1 == song.bars.size();
+      PadToLatestChannel(writers, n,
+                         [&](int c) { return song.voiced[c] && (last || !tiedAcross[c][b]); });
     }
-    const bool last = b + 1 == song.bars.size();
-    PadToLatestChannel(writers, n,
-                       [&](int c) { return song.voiced[c] && (last || !tiedAcross[c][b]); });
   }
   // The song starts again on the call after the end command: keep that call on the same
   // side of a hundredth as the very first call, so every pass is stepped alike.
