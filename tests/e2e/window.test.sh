@@ -147,7 +147,7 @@ x_note "item 7 ended the program with status 0"
 x_game_start closing
 x_game_window_wait
 x_snap_until 20 "$x_work/menu2.png" menu_on_item_1 || x_fail "the second run showed no main menu"
-"$x_tool_dir/close_window" "$x_game_window" || x_fail "cannot send the close request"
+x_stop_close
 x_game_wait_exit 5
 [[ "$x_exit_status" == 0 ]] || x_fail "closing the window: the program ended with '$x_exit_status', not status 0"
 x_note "closing the window ended the program with status 0"

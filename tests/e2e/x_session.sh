@@ -192,6 +192,26 @@ x_game_wait_exit() {
   wait "$x_game_pid" || x_exit_status=$?
 }
 
+# The two ways to ask the game to stop from outside: SIGTERM, and the window's close button.
+x_stop_sigterm() { kill -TERM "$x_game_pid"; }
+x_stop_close() { "$x_tool_dir/close_window" "$x_game_window" || x_fail "cannot send the close request"; }
+
+x_now_ms() { echo $(($(date +%s%N) / 1000000)); }
+
+# Stops the game with a command and requires it to end with status 0 within two seconds:
+# what is being stopped (for the messages), then the command and its arguments.
+x_stop_and_check() {
+  local what=$1 started elapsed
+  shift
+  started=$(x_now_ms)
+  "$@"
+  x_game_wait_exit 5
+  elapsed=$(($(x_now_ms) - started))
+  [[ "$x_exit_status" == 0 ]] || x_fail "$what: ended with '$x_exit_status', not status 0"
+  ((elapsed < 2000)) || x_fail "$what: took $elapsed ms to end"
+  x_note "$what: status 0 after $elapsed ms"
+}
+
 x_capture_bytes() { stat -c %s "$x_game_capture" 2>/dev/null || echo 0; }
 
 # What the screens look like, read from snaps of the game's 320 x 200 screen.

@@ -70,22 +70,12 @@ to_difficulty() { to_setup 3 not_menu; }
 to_speed() { to_setup 4 speed_box; }
 to_reading() { to_setup 5 not_menu; }
 
-stop_sigterm() { kill -TERM "$x_game_pid"; }
-stop_close() { "$x_tool_dir/close_window" "$x_game_window" || x_fail "cannot send the close request"; }
-
-now_ms() { echo $(($(date +%s%N) / 1000000)); }
 for screen in menu names controls serve rally match_end soundtrack difficulty speed reading; do
   for stop in sigterm close; do
     x_game_start "$screen-$stop"
     x_game_window_wait
     "to_$screen"
-    started=$(now_ms)
-    "stop_$stop"
-    x_game_wait_exit 5
-    elapsed=$(($(now_ms) - started))
-    [[ "$x_exit_status" == 0 ]] || x_fail "$stop in the $screen screen: ended with '$x_exit_status', not status 0"
-    ((elapsed < 2000)) || x_fail "$stop in the $screen screen: took $elapsed ms to end"
-    x_note "$stop in the $screen screen: status 0 after $elapsed ms"
+    x_stop_and_check "$stop in the $screen screen" "x_stop_$stop"
   done
 done
 
@@ -114,7 +104,7 @@ for stop in key close; do
     x_fail "no font message on stdout"
   ((x_window_width != 640 || x_window_height != 480)) ||
     x_fail "the game window opened instead of the message box"
-  if [[ $stop == key ]]; then x_keys Return; else stop_close; fi
+  if [[ $stop == key ]]; then x_keys Return; else x_stop_close; fi
   x_game_wait_exit 5
   [[ "$x_exit_status" == 0 ]] || x_fail "font missing, $stop: ended with '$x_exit_status', not status 0"
   x_note "font missing: the message box, dismissed by $stop, status 0"

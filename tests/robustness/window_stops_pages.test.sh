@@ -45,22 +45,12 @@ to_two_player_page() {
   x_snap_until 5 "$x_work/at.png" two_player_page || x_fail "no two-player controls page"
 }
 
-stop_sigterm() { kill -TERM "$x_game_pid"; }
-stop_close() { "$x_tool_dir/close_window" "$x_game_window" || x_fail "cannot send the close request"; }
-
-now_ms() { echo $(($(date +%s%N) / 1000000)); }
 for screen in second_name one_player_page two_player_page; do
   for stop in sigterm close; do
     x_game_start "$screen-$stop"
     x_game_window_wait
     "to_$screen"
-    started=$(now_ms)
-    "stop_$stop"
-    x_game_wait_exit 5
-    elapsed=$(($(now_ms) - started))
-    [[ "$x_exit_status" == 0 ]] || x_fail "$stop in $screen: ended with '$x_exit_status', not status 0"
-    ((elapsed < 2000)) || x_fail "$stop in $screen: took $elapsed ms to end"
-    x_note "$stop in $screen: status 0 after $elapsed ms"
+    x_stop_and_check "$stop in $screen" "x_stop_$stop"
   done
 done
 
@@ -71,11 +61,5 @@ X_DATA_DIR="$fontless" x_game_start fontless-sigterm
 x_game_window_wait
 grep -q "Font Data File not located, cannot run Bouncetron." "$x_work/game.out" ||
   x_fail "no font message on stdout"
-started=$(now_ms)
-stop_sigterm
-x_game_wait_exit 5
-elapsed=$(($(now_ms) - started))
-[[ "$x_exit_status" == 0 ]] || x_fail "sigterm in the font message box: ended with '$x_exit_status', not status 0"
-((elapsed < 2000)) || x_fail "sigterm in the font message box: took $elapsed ms to end"
-x_note "sigterm in the font message box: status 0 after $elapsed ms"
+x_stop_and_check "sigterm in the font message box" x_stop_sigterm
 echo PASS
