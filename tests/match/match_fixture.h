@@ -16,6 +16,7 @@
 #include "platform/replay/replay_host.h"
 #include "platform/screen.h"
 #include "shell/game_state.h"
+#include "shell/headless.h"
 #include "shell/program.h"
 
 // A loop that waits for a key the test never queued, or one that never ends, must fail the
@@ -25,18 +26,14 @@ inline void AbortOnRunaway() {
   std::abort();
 }
 
-inline void BeginMachine(ReplayCosts costs = {}, int64_t maxVirtualNs = 5'000'000'000) {
+inline void BeginMachine(int64_t maxVirtualNs = 5'000'000'000,
+                         const std::vector<ReplayStep>& steps = {}) {
   ResetProgramState();
   ReplayOptions options;
   options.echoTextToStdout = false;
   options.onScriptEnd = AbortOnRunaway;
-  options.costs = costs;
   options.maxVirtualNs = maxVirtualNs;
-  ReplayBegin(options, {});
-}
-
-inline void QueueKeys(const std::vector<std::string>& keys) {
-  for (const std::string& key : keys) ReplayQueueKey(key);
+  ReplayBegin(options, steps);
 }
 
 // Every printable character a solid 9 x 9 block, so any text leaves pixels behind.
@@ -51,22 +48,26 @@ inline void LoadBlockFont() {
 }
 
 // The state a match starts from, with the pacer already calibrated and set to no delay.
+inline void SetUpMatchStart() {
+  SetGraphicsMode();
+  BuildSprites();
+  ClearScreen();
+  LoadMatchPalette();
+  gameSettings.computerRange = 75;
+  gameSettings.pulseRising = 1;
+  gameSettings.mode = 2;
+  gameSettings.gameSpeed = 0.0f;
+  pacerState.calibrationCount = 540;
+  pacerState.tickSnapshot = 256.0f;
+  matchState.leftLabel = "ZOX Racer :";
+  matchState.rightLabel = "Rolf T    :";
+}
+
 class MatchTest : public ::testing::Test {
  protected:
   void SetUp() override {
     BeginMachine();
-    SetGraphicsMode();
-    BuildSprites();
-    ClearScreen();
-    LoadMatchPalette();
-    gameSettings.computerRange = 75;
-    gameSettings.pulseRising = 1;
-    gameSettings.mode = 2;
-    gameSettings.gameSpeed = 0.0f;
-    pacerState.calibrationCount = 540;
-    pacerState.tickSnapshot = 256.0f;
-    matchState.leftLabel = "ZOX Racer :";
-    matchState.rightLabel = "Rolf T    :";
+    SetUpMatchStart();
   }
 };
 

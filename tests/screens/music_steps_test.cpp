@@ -44,25 +44,13 @@ struct ScreenCase {
 
 // The default song loaded and at its start, so that the first step of it keys notes on.
 void BeginWithTheSongAtItsStart(const std::vector<std::string>& keys) {
-  ResetProgramState();
-  ReplayOptions options;
-  options.echoTextToStdout = false;
-  options.onScriptEnd = AbortOnRunaway;
   std::vector<ReplayStep> steps = {WaitStep(500'000'000)};
   for (const std::string& key : keys) steps.push_back(KeyStep(key));
   steps.push_back(WaitStep(1'000'000'000'000));  // long enough never to end the script
-  ReplayBegin(options, steps);
-  SetGraphicsMode();
-  BuildSprites();
+  BeginMachine(INT64_MAX, steps);
+  SetUpMatchStart();
   LoadBlockFont();
-  LoadMatchPalette();
-  gameSettings.mode = 2;
-  gameSettings.computerRange = 75;
   gameSettings.gameSpeed = 2.0f;
-  pacerState.calibrationCount = 540;
-  pacerState.tickSnapshot = 256.0f;
-  matchState.leftLabel = "ZOX Racer :";
-  matchState.rightLabel = "Rolf T    :";
   ASSERT_EQ(LoadSong(BOUNCETRON_DATA_DIR "/mking.zvr"), 1);
   RewindSong();
   ReplayClearFmWrites();
