@@ -10,7 +10,6 @@ Song currentSong;
 
 namespace {
 
-constexpr char songMagic[6] = {'Z', 'e', 'v', 'r', 'i', 'n'};
 constexpr uint32_t newestVersionBits = 0x3F8CCCCD;  // 1.1 as a single-precision float
 constexpr int maxChannels = 9;                      // the chip's melodic channels
 constexpr int noteBlockBytes = 2000;
@@ -31,13 +30,7 @@ bool ReadWord(GameFile& file, int16_t& word) {
 }
 
 bool ReadInstrument(GameFile& file, FmInstrument& instrument) {
-  // The record's words in file order: the carrier's four values, then the modulator's.
-  int16_t* const fields[8] = {
-      &instrument.carrierCharacter,     &instrument.carrierLevel,
-      &instrument.carrierAttackDecay,   &instrument.carrierSustainRelease,
-      &instrument.modulatorCharacter,   &instrument.modulatorLevel,
-      &instrument.modulatorAttackDecay, &instrument.modulatorSustainRelease};
-  for (int16_t* field : fields) {
+  for (int16_t* field : InstrumentFileWords(instrument)) {
     if (!ReadWord(file, *field)) return false;
   }
   return true;
@@ -122,6 +115,13 @@ int16_t ReadSong(GameFile& file) {
 }
 
 }  // namespace
+
+std::array<int16_t*, 8> InstrumentFileWords(FmInstrument& instrument) {
+  return {&instrument.carrierCharacter,     &instrument.carrierLevel,
+          &instrument.carrierAttackDecay,   &instrument.carrierSustainRelease,
+          &instrument.modulatorCharacter,   &instrument.modulatorLevel,
+          &instrument.modulatorAttackDecay, &instrument.modulatorSustainRelease};
+}
 
 int16_t LoadSong(const std::string& fileName) {
   // The chip is cleared whatever the file turns out to be.

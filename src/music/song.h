@@ -1,6 +1,7 @@
 // The current song and the loader of "Zevrin" song files.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -37,6 +38,12 @@ struct Song {
 };
 
 extern Song currentSong;
+
+inline constexpr char songMagic[6] = {'Z', 'e', 'v', 'r', 'i', 'n'};
+
+// The instrument's words in a song file's order: the carrier's four values, then the
+// modulator's.
+std::array<int16_t*, 8> InstrumentFileWords(FmInstrument& instrument);
 
 int16_t LoadSong(const std::string& fileName);
 

@@ -4,13 +4,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
-namespace {
+#include "music/song.h"
 
-constexpr char magic[6] = {'Z', 'e', 'v', 'r', 'i', 'n'};
+namespace {
 
 void PutWord(std::vector<uint8_t>& bytes, int16_t word) {
   const auto bits = static_cast<uint16_t>(word);
@@ -27,19 +28,14 @@ int16_t GetWord(const std::vector<uint8_t>& bytes, size_t at) {
 }  // namespace
 
 std::vector<uint8_t> EncodeZevrin(const ZevrinImage& image) {
-  std::vector<uint8_t> bytes(magic, magic + sizeof magic);
+  std::vector<uint8_t> bytes(songMagic, songMagic + sizeof songMagic);
   uint32_t versionBits = 0;
   std::memcpy(&versionBits, &image.version, sizeof versionBits);
   for (int shift = 0; shift < 32; shift += 8)
     bytes.push_back(static_cast<uint8_t>(versionBits >> shift));
   PutWord(bytes, image.channelCount);
-  for (const FmInstrument& instrument : image.instruments) {
-    for (int16_t word : {instrument.carrierCharacter, instrument.carrierLevel,
-                         instrument.carrierAttackDecay, instrument.carrierSustainRelease,
-                         instrument.modulatorCharacter, instrument.modulatorLevel,
-                         instrument.modulatorAttackDecay, instrument.modulatorSustainRelease}) {
-      PutWord(bytes, word);
-    }
+  for (FmInstrument instrument : image.instruments) {
+    for (const int16_t* word : InstrumentFileWords(instrument)) PutWord(bytes, *word);
   }
   PutWord(bytes, image.noteBufferFactor);
   for (int16_t word : image.enabled) PutWord(bytes, word);
@@ -49,7 +45,7 @@ std::vector<uint8_t> EncodeZevrin(const ZevrinImage& image) {
 
 bool DecodeZevrin(const std::vector<uint8_t>& bytes, ZevrinImage& image, std::string& error) {
   image = ZevrinImage{};
-  if (bytes.size() < 12 || std::memcmp(bytes.data(), magic, sizeof magic) != 0) {
+  if (bytes.size() < 12 || std::memcmp(bytes.data(), songMagic, sizeof songMagic) != 0) {
     error = "not a song file: it does not start with the magic \"Zevrin\" and a header";
     return false;
   }
@@ -71,11 +67,8 @@ bool DecodeZevrin(const std::vector<uint8_t>& bytes, ZevrinImage& image, std::st
   for (int c = 0; c < n; ++c) {
     const size_t at = 12 + 16 * static_cast<size_t>(c);
     FmInstrument instrument;
-    int16_t* fields[8] = {&instrument.carrierCharacter,     &instrument.carrierLevel,
-                          &instrument.carrierAttackDecay,   &instrument.carrierSustainRelease,
-                          &instrument.modulatorCharacter,   &instrument.modulatorLevel,
-                          &instrument.modulatorAttackDecay, &instrument.modulatorSustainRelease};
-    for (int f = 0; f < 8; ++f) *fields[f] = GetWord(bytes, at + 2 * static_cast<size_t>(f));
+    const std::array<int16_t*, 8> fields = InstrumentFileWords(instrument);
+    for (size_t f = 0; f < fields.size(); ++f) *fields[f] = GetWord(bytes, at + 2 * f);
     image.instruments.push_back(instrument);
   }
   image.noteBufferFactor = GetWord(bytes, 12 + 16 * static_cast<size_t>(n));
