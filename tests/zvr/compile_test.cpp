@@ -93,12 +93,7 @@ TEST(SongCompile, LockstepSplitsRestsStrikesRingingNotesAndAnswersCommands) {
 std::vector<std::string> RoundTripSources() {
   std::vector<std::string> sources = {ZvrFixture("two_voices.song"), ZvrFixture("features.song"),
                                       ZvrFixture("lockstep.song")};
-  const std::filesystem::path songs = std::string(BOUNCETRON_SOURCE_DIR) + "/data/songs";
-  if (std::filesystem::exists(songs)) {
-    for (const auto& entry : std::filesystem::directory_iterator(songs)) {
-      if (entry.path().extension() == ".song") sources.push_back(entry.path().string());
-    }
-  }
+  for (const std::filesystem::path& song : ShippedSongSources()) sources.push_back(song.string());
   return sources;
 }
 

@@ -321,12 +321,9 @@ TEST(SongSync, LockstepKeepsTheChannelsTogetherAtAnyTimeOfDayWhereFreeVoicesPart
 }
 
 TEST(SongData, EverySongLoadsAndKeepsItsChannelsTogether) {
-  const std::filesystem::path songs = std::string(BOUNCETRON_SOURCE_DIR) + "/data/songs";
-  if (!std::filesystem::exists(songs)) GTEST_SKIP() << "no songs yet";
-  for (const auto& entry : std::filesystem::directory_iterator(songs)) {
-    if (entry.path().extension() != ".song") continue;
-    const std::string built =
-        std::string(BOUNCETRON_DATA_DIR) + "/" + entry.path().stem().string() + ".zvr";
+  const std::vector<std::string> songs = BuiltShippedSongs();
+  if (songs.empty()) GTEST_SKIP() << "no songs yet";
+  for (const std::string& built : songs) {
     SCOPED_TRACE(built);
     EXPECT_EQ(RunZvr({"check", built}).out, "SongLoaded 1\n");
     const ToolRun sync = RunZvr({"sync", built});
@@ -353,12 +350,9 @@ std::vector<int16_t> WavSamples(const std::string& path) {
 }
 
 TEST(SongData, EverySongRendersAudiblyWithoutClipping) {
-  const std::filesystem::path songs = std::string(BOUNCETRON_SOURCE_DIR) + "/data/songs";
-  if (!std::filesystem::exists(songs)) GTEST_SKIP() << "no songs yet";
-  for (const auto& entry : std::filesystem::directory_iterator(songs)) {
-    if (entry.path().extension() != ".song") continue;
-    const std::string built =
-        std::string(BOUNCETRON_DATA_DIR) + "/" + entry.path().stem().string() + ".zvr";
+  const std::vector<std::string> songs = BuiltShippedSongs();
+  if (songs.empty()) GTEST_SKIP() << "no songs yet";
+  for (const std::string& built : songs) {
     SCOPED_TRACE(built);
     ToolFolder folder;
     // The whole first pass and the seam into the second.

@@ -24,6 +24,26 @@ inline std::string ZvrFixture(const std::string& name) {
   return std::string(BOUNCETRON_SOURCE_DIR) + "/tests/zvr/fixtures/" + name;
 }
 
+// The source of every song the game ships; none while the songs folder does not exist.
+inline std::vector<std::filesystem::path> ShippedSongSources() {
+  std::vector<std::filesystem::path> sources;
+  const std::filesystem::path songs = std::string(BOUNCETRON_SOURCE_DIR) + "/data/songs";
+  if (!std::filesystem::exists(songs)) return sources;
+  for (const auto& entry : std::filesystem::directory_iterator(songs)) {
+    if (entry.path().extension() == ".song") sources.push_back(entry.path());
+  }
+  return sources;
+}
+
+// The data file the build made from each shipped song.
+inline std::vector<std::string> BuiltShippedSongs() {
+  std::vector<std::string> built;
+  for (const std::filesystem::path& source : ShippedSongSources()) {
+    built.push_back(std::string(BOUNCETRON_DATA_DIR) + "/" + source.stem().string() + ".zvr");
+  }
+  return built;
+}
+
 inline std::string ReadText(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
