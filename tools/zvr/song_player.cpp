@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "music/sequencer.h"
+#include "music/song.h"
 #include "platform/replay/replay_host.h"
 #include "song_runner.h"
 #include "vgm_writer.h"
@@ -56,7 +57,7 @@ struct Renderer {
 
 bool PlaySongUntilEnter(const std::string& path, int64_t intervalNs, std::string& error) {
   const int16_t result = BeginSongRun(path);
-  if (result != 1) {
+  if (result != SongLoaded) {
     error = path + ": " + SongResultName(result);
     return false;
   }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "music/song.h"
 #include "platform/replay/replay_host.h"
 #include "song_compiler.h"
 #include "song_dump.h"
@@ -44,6 +45,17 @@ void PrintWrites(int64_t call, const std::vector<FmRegisterWrite>& writes, void*
                 static_cast<long long>(write.timeNs / 1000000000),
                 static_cast<long long>(write.timeNs % 1000000000 / 1000), write.reg, write.value);
   }
+}
+
+void ReportNotLoaded(const std::string& path, int16_t result) {
+  std::fprintf(stderr, "bouncetron-zvr: %s: %s %d\n", path.c_str(), SongResultName(result), result);
+}
+
+// Loads the song for a run on the virtual clock, or says why it cannot be run.
+bool BeginRun(const std::string& path) {
+  const int16_t result = BeginSongRun(path);
+  if (result != SongLoaded) ReportNotLoaded(path, result);
+  return result == SongLoaded;
 }
 
 }  // namespace
@@ -103,16 +115,11 @@ int Dump(const std::string& path, bool asSource) {
 int Check(const std::string& path) {
   const int16_t result = BeginSongRun(path);
   std::printf("%s %d\n", SongResultName(result), result);
-  return result == 1 ? 0 : exitFailed;
+  return result == SongLoaded ? 0 : exitFailed;
 }
 
 int Trace(const std::string& path, int64_t calls, int64_t intervalNs) {
-  const int16_t result = BeginSongRun(path);
-  if (result != 1) {
-    std::fprintf(stderr, "bouncetron-zvr: %s: %s %d\n", path.c_str(), SongResultName(result),
-                 result);
-    return exitFailed;
-  }
+  if (!BeginRun(path)) return exitFailed;
   PrintWrites(0, ReplayFmWrites(), nullptr);
   RunSongCalls(calls, intervalNs, PrintWrites, nullptr);
   return 0;
@@ -131,9 +138,8 @@ int Render(const std::string& path, const std::string& output, int64_t durationN
   }
   int16_t result = 0;
   const std::vector<FmRegisterWrite> writes = SongRunWrites(path, durationNs, intervalNs, result);
-  if (result != 1) {
-    std::fprintf(stderr, "bouncetron-zvr: %s: %s %d\n", path.c_str(), SongResultName(result),
-                 result);
+  if (result != SongLoaded) {
+    ReportNotLoaded(path, result);
     return exitFailed;
   }
   std::string error;
@@ -147,12 +153,7 @@ int Render(const std::string& path, const std::string& output, int64_t durationN
 }
 
 int Sync(const std::string& path, int64_t intervalNs, int64_t loops, double startSeconds) {
-  const int16_t result = BeginSongRun(path);
-  if (result != 1) {
-    std::fprintf(stderr, "bouncetron-zvr: %s: %s %d\n", path.c_str(), SongResultName(result),
-                 result);
-    return exitFailed;
-  }
+  if (!BeginRun(path)) return exitFailed;
   int64_t firstCallNs = 0;
   int64_t widestSpreadNs = 0;
   bool allEnded = true;
