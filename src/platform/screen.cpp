@@ -284,7 +284,7 @@ std::vector<uint8_t> ScreenToRgb() {
   size_t out = 0;
   for (const uint8_t index : screen.pixels) {
     for (const uint8_t component : screen.palette[index]) {
-      rgb[out++] = static_cast<uint8_t>(component * 4 + component / 16);
+      rgb[out++] = WidenPaletteComponent(component);
     }
   }
   return rgb;

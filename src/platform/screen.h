@@ -50,5 +50,10 @@ void PrintText(const std::string& text);
 // The standard VGA default palette, 6-bit components.
 const std::array<std::array<uint8_t, 3>, 256>& DefaultVgaPalette();
 
-// What the player sees: each pixel as 8-bit RGB, component c widened as c * 4 + c / 16.
+// A 6-bit palette component as the 8-bit level the player sees, so that 63 becomes 255.
+inline constexpr uint8_t WidenPaletteComponent(uint8_t component) {
+  return static_cast<uint8_t>((component & 63) * 4 + (component & 63) / 16);
+}
+
+// What the player sees: each pixel as 8-bit RGB, each component widened as above.
 std::vector<uint8_t> ScreenToRgb();

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <thread>
 
+#include "platform/screen.h"
 #include "platform/window/display_layout.h"
 
 namespace {
@@ -144,11 +145,9 @@ void ShowFrame(const HandedFrame& frame) {
   if (display.window == nullptr) return;
   uint32_t colours[256];
   for (int i = 0; i < 256; ++i) {
-    // 6-bit components widened so that 63 becomes 255.
     uint32_t argb = 0xFF000000u;
     for (int c = 0; c < 3; ++c) {
-      const uint32_t component = frame.palette[i][c] & 63u;
-      argb |= (component * 4 + component / 16) << (16 - 8 * c);
+      argb |= static_cast<uint32_t>(WidenPaletteComponent(frame.palette[i][c])) << (16 - 8 * c);
     }
     colours[i] = argb;
   }
