@@ -53,8 +53,7 @@ for page in "$prefix"/share/man/man6/bouncetron.6 "$prefix"/share/man/man1/bounc
   grep -q '^NAME' "$x_work/page.txt" || x_fail "$(basename "$page") renders without a NAME section"
 done
 
-bright='#CBCB00' # the highlighted menu item, palette entry (50, 50, 0)
-dim='#343400'    # the other six items, (13, 13, 0)
+# The menu's highlighted item ($bright) and the other items ($dim) anywhere on the screen.
 menu_on_screen() {
   import -window root "$1" 2>/dev/null || return 1
   local colours
