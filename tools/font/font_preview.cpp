@@ -7,9 +7,13 @@
 #include "build_settings.h"
 #include "display/glyph_font.h"
 #include "display/palette.h"
+#include "match/serve.h"
+#include "platform/keyboard.h"
 #include "platform/png_writer.h"
 #include "platform/replay/replay_host.h"
 #include "platform/screen.h"
+#include "screens/setup_screens.h"
+#include "shell/game_state.h"
 
 namespace {
 
@@ -19,7 +23,7 @@ struct ScreenText {
 };
 
 // The palette a screen is seen over: what the game has loaded by the time it is drawn.
-enum class PaletteMoment { GlyphGrid, Menu, Difficulty, Soundtrack, Speed, MatchEnd };
+enum class PaletteMoment { GlyphGrid, Menu, Soundtrack, Speed, MatchEnd };
 
 struct NameField {
   int16_t x, y;
@@ -32,6 +36,8 @@ struct PreviewScreen {
   std::vector<ScreenText> texts;
   std::vector<NameField> fields;
   bool speedBox = false;
+  // A screen that draws itself and then waits for one key: the game's own code draws it.
+  void (*gameScreen)() = nullptr;
 };
 
 constexpr int tileGap = 4;
@@ -61,7 +67,6 @@ void LoadPaletteOf(const PreviewScreen& shown) {
   SetPaletteEntry(128, 0, 50, 0);
   SetMenuHighlight(190, 196, 189 + shown.menuItem);
   switch (shown.palette) {
-    case PaletteMoment::Difficulty:
     case PaletteMoment::Soundtrack:
       SetMenuHighlight(190, 194, 190);
       break;
@@ -70,8 +75,7 @@ void LoadPaletteOf(const PreviewScreen& shown) {
       SetPaletteEntry(255, 0, 53, 0);
       break;
     case PaletteMoment::MatchEnd:
-      LoadMatchPalette();
-      LoadColourRamps();
+      LoadMatchPalette();  // the screen loads its ramps over the match's palette itself
       break;
     default:
       break;
@@ -115,6 +119,12 @@ void DrawGlyphGrid() {
   }
 }
 
+// The right-hand player has won.
+void DrawMatchEnd() {
+  matchState.rightScore = 7;
+  ShowMatchEnd();
+}
+
 std::vector<PreviewScreen> GameScreens() {
   std::string printable;
   for (int code = 32; code < 127; ++code) printable += char(code);
@@ -152,17 +162,7 @@ std::vector<PreviewScreen> GameScreens() {
                       {"Exit Bouncetron!! v2.0", -10, 185, 1, 1, 1, 196}},
                      {},
                      false});
-  screens.push_back({PaletteMoment::Difficulty,
-                     4,
-                     {{"Select the desired difficulty level", 2, 10, 1, 3, 3, 0},
-                      {"I am now housebroken, barely", 0, 55, 1, 1, 1, 190},
-                      {"My mother still dresses me", 5, 70, 1, 1, 1, 191},
-                      {"I wrote my own version of Pong", -22, 85, 1, 1, 1, 192},
-                      {"I wrote *this* version of Pong!", -28, 100, 1, 1, 1, 193},
-                      {HintLine(), 20, 160, 1, 1, 5, 128},
-                      {"Press Enter or Escape to leave.", 20, 175, 1, 1, 5, 128}},
-                     {},
-                     false});
+  screens.push_back({PaletteMoment::Menu, 4, {}, {}, false, DifficultyScreen});
   screens.push_back({PaletteMoment::Soundtrack,
                      3,
                      {{"Pick a song foo", 22, 10, 2, 3, 3, 0},
@@ -192,56 +192,22 @@ std::vector<PreviewScreen> GameScreens() {
                       {"Do you wish to see the controls?", 10, 90, 1, 1, 5, 128}},
                      {{98, 10, firstName}, {98, 30, secondName}},
                      false});
-  screens.push_back({PaletteMoment::Menu,
-                     1,
-                     {{"Your controls are:", 2, 0, 2, 2, 3, 0},
-                      {"Move Up : Up arrow key", 0, 50, 1, 1, 5, 128},
-                      {"Move Down : Down arrow key", 0, 65, 1, 1, 5, 128},
-                      {"Stop Moving : Enter key", 0, 80, 1, 1, 5, 128}},
-                     {},
-                     false});
-  screens.push_back({PaletteMoment::Menu,
-                     2,
-                     {{"The controls are : ", 2, 0, 2, 2, 3, 0},
-                      {"The first player (bar on the left)", 0, 30, 1, 1, 2, 63},
-                      {"aka " + firstName + " :", 10, 45, 1, 1, 2, 63},
-                      {"Move Up : The 'W' key", 0, 60, 1, 1, 5, 128},
-                      {"Move Down : The 'X' key", 0, 75, 1, 1, 5, 128},
-                      {"Stop Moving : The 'S' key", 0, 90, 1, 1, 5, 128},
-                      {"The second player (bar on the right)", 0, 120, 1, 1, 2, 63},
-                      {"aka " + secondName + " :", 10, 135, 1, 1, 2, 63},
-                      {"Move Up : The up arrow key", 0, 150, 1, 1, 5, 128},
-                      {"Move Down : The down arrow key", 0, 165, 1, 1, 5, 128},
-                      {"Stop Moving : The Enter key", 0, 180, 1, 1, 5, 128}},
-                     {},
-                     false});
-  screens.push_back({PaletteMoment::Menu,
-                     6,
-                     {{"Stupid Rubbish That You Will Read", 10, 0, 1, 3, 3, 0},
-                      {"You play until someone", 60, 30, 1, 1, 5, 128},
-                      {"reaches 7 points.", 80, 45, 1, 1, 5, 128},
-                      {"Do something worthwhile!  Add some", 0, 65, 1, 1, 2, 64},
-                      {"meaning to your life!  Visit us on", 0, 80, 1, 1, 2, 64},
-                      {"the Internet via FTP & WWW!", 30, 95, 1, 1, 2, 64},
-                      {"WWW", 60, 110, 3, 3, 4, 0},
-                      {makersWebAddress, 10, 135, 1, 1, 5, 128},
-                      {"ftp", 45, 150, 3, 3, 4, 0},
-                      {makersFtpAddress, 20, 175, 1, 1, 5, 128}},
-                     {},
-                     false});
-  screens.push_back({PaletteMoment::MatchEnd,
-                     1,
-                     {{"Game Over!", 20, 10, 3, 3, 4, 0},
-                      {secondName + " is the Pong Champion!", 2, 50, 1, 3, 3, 63},
-                      {"Play Again?  (Y/N) ", 70, 90, 1, 1, 5, 128}},
-                     {},
-                     false});
+  screens.push_back({PaletteMoment::Menu, 1, {}, {}, false, ShowOnePlayerControls});
+  screens.push_back({PaletteMoment::Menu, 2, {}, {}, false, ShowTwoPlayerControls});
+  screens.push_back({PaletteMoment::Menu, 6, {}, {}, false, ReadingScreen});
+  screens.push_back({PaletteMoment::MatchEnd, 1, {}, {}, false, DrawMatchEnd});
   return screens;
 }
 
 void DrawScreen(const PreviewScreen& shown) {
   ClearScreen();
   LoadPaletteOf(shown);
+  if (shown.gameScreen != nullptr) {
+    // Each of these screens ends on that key and leaves its picture standing.
+    ReplayQueueKey(enterKey);
+    shown.gameScreen();
+    return;
+  }
   if (shown.palette == PaletteMoment::GlyphGrid) DrawGlyphGrid();
   for (const ScreenText& line : shown.texts) {
     DrawText(line.text, line.x, line.y, line.xStep, line.yStep, line.style, line.colour);
@@ -257,11 +223,13 @@ bool WriteFontPreview(const std::vector<uint8_t>& fontBytes, const std::string& 
   glyphFont.fill(0);
   std::copy_n(fontBytes.begin(), std::min<size_t>(fontBytes.size(), glyphFont.size()),
               glyphFont.begin());
-  // The headless host stands in for the machine; nothing here waits or reads keys.
+  // The headless host stands in for the machine; the screens that wait read a queued key.
   ReplayOptions options;
   options.echoTextToStdout = false;
   ReplayBegin(options, {});
   SetGraphicsMode();
+  matchState.leftName = firstName;
+  matchState.rightName = secondName;
 
   std::vector<PreviewScreen> screens = GameScreens();
   screens.insert(screens.begin(), PreviewScreen{PaletteMoment::GlyphGrid, 1, {}, {}, false});
