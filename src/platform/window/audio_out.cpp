@@ -1,4 +1,4 @@
-// The window host's sound. The game thread stamps each register write with its host time
+// The window host's sound. The game thread stamps each register write with the steady clock
 // and puts it in a lock-free single-producer, single-consumer ring; SDL2's audio thread
 // renders the emulated chip up to each write's own sample and applies it there, a fixed
 // lead after the write was made. The lead is about one device buffer: every write that
@@ -7,12 +7,12 @@
 
 #include <SDL.h>
 
-#include <algorithm>
 #include <array>
 #include <atomic>
 #include <chrono>
 #include <cmath>
 
+#include "platform/fm_output.h"
 #include "platform/fm_sample_clock.h"
 #include "platform/fm_stream.h"
 
@@ -33,9 +33,6 @@ struct AudioOutput {
   SDL_AudioDeviceID device = 0;
   int framesPerCallback = deviceBufferFrames;
   int64_t leadFrames = 0;
-
-  // Game thread only.
-  int64_t hostToSteadyNs = INT64_MAX;  // smallest seen difference of the two clocks
 
   // Shared by the two threads. Register values as the game last wrote them, replayed whole
   // if the ring ever overflows.
@@ -119,13 +116,10 @@ bool StartAudioOutput() {
   return true;
 }
 
-void QueueAudioRegisterWrite(const FmRegisterWrite& write) {
+void QueueAudioRegisterWrite(uint8_t reg, uint8_t value) {
   if (output == nullptr) return;
   AudioOutput& out = *output;
-  // Host time and the steady clock tick together; the smallest difference seen between a
-  // write's stamp and its arrival here is their offset.
-  out.hostToSteadyNs = std::min(out.hostToSteadyNs, SteadyNowNs() - write.timeNs);
-  out.latestValues[write.reg].store(write.value, std::memory_order_relaxed);
+  out.latestValues[reg].store(value, std::memory_order_relaxed);
   const uint32_t head = out.ringHead.load(std::memory_order_relaxed);
   const uint32_t tail = out.ringTail.load(std::memory_order_acquire);
   if (head - tail >= ringCapacity) {
@@ -134,8 +128,7 @@ void QueueAudioRegisterWrite(const FmRegisterWrite& write) {
     out.resyncNeeded.store(true, std::memory_order_release);
     return;
   }
-  out.ring[head & (ringCapacity - 1)] =
-      QueuedWrite{write.timeNs + out.hostToSteadyNs, write.reg, write.value};
+  out.ring[head & (ringCapacity - 1)] = QueuedWrite{SteadyNowNs(), reg, value};
   out.ringHead.store(head + 1, std::memory_order_release);
 }
 

@@ -2,12 +2,12 @@
 // register write applied at its own sample a fixed lead after the game thread made it.
 #pragma once
 
-#include "platform/fm_output.h"
+#include <cstdint>
 
 // Opens the sound device on its own (a failure never stops the video). False: run silent.
 bool StartAudioOutput();
 
-// Called on the game thread for every register write, stamped with host time.
-void QueueAudioRegisterWrite(const FmRegisterWrite& write);
+// Called on the game thread for every register write, as it is made.
+void QueueAudioRegisterWrite(uint8_t reg, uint8_t value);
 
 void StopAudioOutput();

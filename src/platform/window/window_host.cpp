@@ -109,5 +109,5 @@ void HostWriteText(const std::string& text) {
 }
 
 void HostWriteFmRegister(uint8_t reg, uint8_t value) {
-  QueueAudioRegisterWrite(FmRegisterWrite{HostNowNanoseconds(HostClockUse::ClockRead), reg, value});
+  QueueAudioRegisterWrite(reg, value);
 }
