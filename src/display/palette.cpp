@@ -20,13 +20,18 @@ void LoadColourRamps() {
   }
 }
 
+// Entries 200..207: the ball's rings, darkest outside.
+void LoadBallColours() {
+  for (int i = 200; i <= 207; ++i) SetPaletteEntry(i, 30 + 4 * (i - 200), 0, 0);
+}
+
 void LoadMatchPalette() {
   ResetPalette();
   for (int i = 1; i <= 10; ++i) {
     const int grey = 27 + 3 * i;  // the paddles' rings, lightest outside
     SetPaletteEntry(i, grey, grey, grey);
   }
-  for (int i = 200; i <= 207; ++i) SetPaletteEntry(i, 30 + 4 * (i - 200), 0, 0);  // the ball
+  LoadBallColours();
 }
 
 void PulseCentreLine() {

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "display/glyph_font.h"
+#include "display/palette.h"
 #include "match/pacer.h"
 #include "match/sprites.h"
 #include "music/sequencer.h"
@@ -24,7 +25,7 @@ void SpeedScreen() {
   RewindSong();
   DrawText("Use the + and - keys to slow down", 10, 45, 1, 1, 5, 128);
   DrawText("and speed up the ball, respectively.", 1, 60, 1, 1, 5, 128);
-  for (int k = 0; k <= 7; ++k) SetPaletteEntry(200 + k, 30 + 4 * k, 0, 0);
+  LoadBallColours();
   SetPaletteEntry(255, 0, 53, 0);
   DrawBox(2, 80, 317, 199, 255);
 

@@ -71,7 +71,7 @@ void LoadPaletteOf(const PreviewScreen& shown) {
       SetMenuHighlight(190, 194, 190);
       break;
     case PaletteMoment::Speed:
-      for (int k = 0; k < 8; ++k) SetPaletteEntry(200 + k, 30 + 4 * k, 0, 0);
+      LoadBallColours();
       SetPaletteEntry(255, 0, 53, 0);
       break;
     case PaletteMoment::MatchEnd:
