@@ -1,4 +1,4 @@
-// Benchmarks of one rally frame (without the pacer's wait), the main menu's texts, the
+// Benchmarks of one rally frame (without the pacer's wait), the main menu's drawing, the
 // sequencer on the busiest song, and the emulated chip rendering one second of sound.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "display/glyph_font.h"
 #include "display/palette.h"
 #include "match/pacer.h"
 #include "match/rally.h"
@@ -19,6 +18,7 @@
 #include "platform/replay/replay_host.h"
 #include "platform/screen.h"
 #include "shell/game_state.h"
+#include "shell/main_menu.h"
 #include "shell/program.h"
 
 namespace {
@@ -58,17 +58,7 @@ void MainMenuTexts(benchmark::State& state) {
   BeginHeadless();
   StartUp();
   for (auto _ : state) {
-    ClearScreen();
-    LoadColourRamps();
-    DrawText("Bouncetron!! v2.0", 10, 2, 2, 3, 3, 0);
-    DrawText("Please select one of the following:", 0, 75, 1, 1, 5, 128);
-    DrawText("1 Player vs. Computer", 20, 95, 1, 1, 1, 190);
-    DrawText("2 Players vs. Each Other", 0, 110, 1, 1, 1, 191);
-    DrawText("Pick the Soundtrack", 20, 125, 1, 1, 1, 192);
-    DrawText("Select the Difficulty", 10, 140, 1, 1, 1, 193);
-    DrawText("Change Game Speed", 20, 155, 1, 1, 1, 194);
-    DrawText("Stupid Text to Read if You're Bored", -65, 170, 1, 1, 1, 195);
-    DrawText("Exit Bouncetron!! v2.0", -10, 185, 1, 1, 1, 196);
+    DrawMainMenu();
     benchmark::DoNotOptimize(screen.pixels.data());
   }
 }

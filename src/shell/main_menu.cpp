@@ -36,24 +36,6 @@ void HighlightItem(int16_t menuCursor) {
   SetPaletteEntry(menuCursor + firstItemEntry - 1, 50, 50, 0);
 }
 
-void DrawMenu() {
-  ClearScreen();
-  LoadColourRamps();
-  DrawText("Bouncetron!! v2.0", 10, 2, 2, 3, 3, 0);
-  DrawText(creditLine1, 55, 40, 1, 1, 2, 64);
-  DrawText(creditLine2, 25, 55, 1, 1, 2, 64);
-  SetPaletteEntry(128, 0, 50, 0);
-  DrawText("Please select one of the following:", 0, 75, 1, 1, 5, 128);
-  for (int entry = firstItemEntry + 1; entry <= firstItemEntry + 6; ++entry) {
-    SetPaletteEntry(entry, 13, 13, 0);
-  }
-  SetPaletteEntry(firstItemEntry, 50, 50, 0);
-  for (int item = 0; item < 7; ++item) {
-    DrawText(menuItems[item].text, menuItems[item].x, menuItems[item].y, 1, 1, 1,
-             static_cast<int16_t>(firstItemEntry + item));
-  }
-}
-
 int16_t ChooseItem() {
   int16_t menuCursor = 1;
   for (;;) {
@@ -71,6 +53,24 @@ int16_t ChooseItem() {
 
 }  // namespace
 
+void DrawMainMenu() {
+  ClearScreen();
+  LoadColourRamps();
+  DrawText("Bouncetron!! v2.0", 10, 2, 2, 3, 3, 0);
+  DrawText(creditLine1, 55, 40, 1, 1, 2, 64);
+  DrawText(creditLine2, 25, 55, 1, 1, 2, 64);
+  SetPaletteEntry(128, 0, 50, 0);
+  DrawText("Please select one of the following:", 0, 75, 1, 1, 5, 128);
+  for (int entry = firstItemEntry + 1; entry <= firstItemEntry + 6; ++entry) {
+    SetPaletteEntry(entry, 13, 13, 0);
+  }
+  SetPaletteEntry(firstItemEntry, 50, 50, 0);
+  for (int item = 0; item < 7; ++item) {
+    DrawText(menuItems[item].text, menuItems[item].x, menuItems[item].y, 1, 1, 1,
+             static_cast<int16_t>(firstItemEntry + item));
+  }
+}
+
 Transfer EnterMainMenu() {
   AllKeysOff();
   gameSettings.gameSpeed = 2.0f;
@@ -86,7 +86,7 @@ Transfer StartMatch() {
 }
 
 Transfer ShowMainMenu() {
-  DrawMenu();
+  DrawMainMenu();
   const int16_t item = ChooseItem();
   gameSettings.mode = item;
   switch (item) {

@@ -6,6 +6,9 @@
 // Silences the chip, sets gameSpeed 2.0; the shell then shows the menu.
 Transfer EnterMainMenu();
 
+// Draws the menu with its first item highlighted.
+void DrawMainMenu();
+
 // Draws the menu, waits for a choice and runs it. Returns where control goes next.
 Transfer ShowMainMenu();
 
