@@ -1,4 +1,5 @@
 // The question before a match whether to show the controls, and the two controls pages.
+#include <span>
 #include <string>
 
 #include "display/glyph_font.h"
@@ -15,11 +16,8 @@ struct PageLine {
   int16_t x, y, xStep, yStep, style, colour;
 };
 
-void DrawPage(const PageLine* lines, int count) {
-  for (int i = 0; i < count; ++i) {
-    const PageLine& l = lines[i];
-    DrawText(l.text, l.x, l.y, l.xStep, l.yStep, l.style, l.colour);
-  }
+void DrawPage(std::span<const PageLine> lines) {
+  for (const PageLine& l : lines) DrawText(l.text, l.x, l.y, l.xStep, l.yStep, l.style, l.colour);
 }
 
 }  // namespace
@@ -47,7 +45,7 @@ void ShowOnePlayerControls() {
       {"Stop Moving : Enter key", 0, 80, 1, 1, 5, 128},
   };
   ClearScreen();
-  DrawPage(lines, 4);
+  DrawPage(lines);
   WaitAnyKey();
 }
 
@@ -69,10 +67,10 @@ void ShowTwoPlayerControls() {
   };
   const MatchState& m = matchState;
   ClearScreen();
-  DrawPage(firstLines, 2);
+  DrawPage(firstLines);
   DrawText("aka " + m.leftName + " :", 10, 45, 1, 1, 2, 63);
-  DrawPage(firstKeys, 4);
+  DrawPage(firstKeys);
   DrawText("aka " + m.rightName + " :", 10, 135, 1, 1, 2, 63);
-  DrawPage(secondKeys, 3);
+  DrawPage(secondKeys);
   WaitAnyKey();
 }
