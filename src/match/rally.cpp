@@ -110,8 +110,7 @@ Transfer RallyFrame() {
   Redraw();
   FramePacer(gameSettings.gameSpeed);
 
-  // Whole-number and floating-point halves agree exactly on even counts.
-  if (m.frameCount / 2 == m.frameCount / 2.0) PulseCentreLine();
+  if (m.frameCount % 2 == 0) PulseCentreLine();
   if (m.frameCount == frameCountWrap) m.frameCount = 0;
   ++m.frameCount;
   return Transfer::Continue;
