@@ -220,9 +220,7 @@ static int WatchBall(pid_t pid, long address, double seconds, double intervalUs)
       int onPath = 0;
       for (int i = 0; i < n; ++i) {
         const int x = samples[i].minX - ox, y = samples[i].minY - oy;
-        if (samples[i].width == ballWidth && samples[i].height == ballHeight && x >= 0 && y >= 0 &&
-            x < screenWidth && y < 200 && atCount[x][y] > 0)
-          ++onPath;
+        if (IsWholeBall(&samples[i], ballWidth, ballHeight, x, y)) ++onPath;
       }
       if (onPath > bestOnPath) bestOnPath = onPath, offsetX = ox, offsetY = oy;
     }
