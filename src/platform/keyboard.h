@@ -16,9 +16,14 @@ char WaitKeyChar();
 // Upper-cases "a".."z" and leaves every other character as it is.
 std::string UpperCaseKey(std::string key);
 
+// The key string of an extended key, from its scan-code character.
+inline std::string ExtendedKey(char scanCode) {
+  return std::string(1, '\0') + scanCode;
+}
+
 // The extended keys the game compares with.
-inline const std::string upArrowKey = std::string(1, '\0') + "H";
-inline const std::string downArrowKey = std::string(1, '\0') + "P";
+inline const std::string upArrowKey = ExtendedKey('H');
+inline const std::string downArrowKey = ExtendedKey('P');
 inline const std::string enterKey = "\r";
 inline const std::string escapeKey = "\x1b";
 inline const std::string backspaceKey = "\b";

@@ -3,13 +3,10 @@
 #include <cstdlib>
 #include <map>
 
+#include "platform/keyboard.h"
 #include "platform/replay/replay_host.h"
 
 namespace {
-
-std::string Extended(char scanCode) {
-  return std::string(1, '\0') + scanCode;
-}
 
 const std::map<std::string, std::string>& NamedKeys() {
   static const std::map<std::string, std::string> keys = {
@@ -18,26 +15,26 @@ const std::map<std::string, std::string>& NamedKeys() {
       {"Backspace", "\b"},
       {"Tab", "\t"},
       {"Space", " "},
-      {"Up", Extended('H')},
-      {"Down", Extended('P')},
-      {"Left", Extended('K')},
-      {"Right", Extended('M')},
-      {"Home", Extended('G')},
-      {"End", Extended('O')},
-      {"PageUp", Extended('I')},
-      {"PageDown", Extended('Q')},
-      {"Insert", Extended('R')},
-      {"Delete", Extended('S')},
-      {"F1", Extended(';')},
-      {"F2", Extended('<')},
-      {"F3", Extended('=')},
-      {"F4", Extended('>')},
-      {"F5", Extended('?')},
-      {"F6", Extended('@')},
-      {"F7", Extended('A')},
-      {"F8", Extended('B')},
-      {"F9", Extended('C')},
-      {"F10", Extended('D')},
+      {"Up", ExtendedKey('H')},
+      {"Down", ExtendedKey('P')},
+      {"Left", ExtendedKey('K')},
+      {"Right", ExtendedKey('M')},
+      {"Home", ExtendedKey('G')},
+      {"End", ExtendedKey('O')},
+      {"PageUp", ExtendedKey('I')},
+      {"PageDown", ExtendedKey('Q')},
+      {"Insert", ExtendedKey('R')},
+      {"Delete", ExtendedKey('S')},
+      {"F1", ExtendedKey(';')},
+      {"F2", ExtendedKey('<')},
+      {"F3", ExtendedKey('=')},
+      {"F4", ExtendedKey('>')},
+      {"F5", ExtendedKey('?')},
+      {"F6", ExtendedKey('@')},
+      {"F7", ExtendedKey('A')},
+      {"F8", ExtendedKey('B')},
+      {"F9", ExtendedKey('C')},
+      {"F10", ExtendedKey('D')},
   };
   return keys;
 }

@@ -4,6 +4,8 @@
 #include <array>
 #include <cstddef>
 
+#include "platform/keyboard.h"
+
 namespace {
 
 // What the upper half of code page 437 shows, byte 0x80 onwards.
@@ -25,10 +27,6 @@ constexpr std::array<char16_t, 128> cp437UpperHalf = {
     0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248,  // F0
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,  // F8
 };
-
-std::string ExtendedKey(char scanCode) {
-  return std::string(1, '\0') + scanCode;
-}
 
 // The scan-code character of an extended key, or 0 when the key is not one.
 char ScanCodeOf(SDL_Keycode keycode, bool numLock) {
