@@ -16,12 +16,6 @@ constexpr int shadowOffset = -20;    // the drop shadow of style 5
 constexpr int dotAspect = 4;         // style 2 dots are four times taller than wide
 constexpr int glyphSize = 9;
 
-// Column j, row k of a character's block; whatever lies outside the record is empty.
-bool GlyphPixelSet(unsigned char code, int column, int row) {
-  const int offset = GlyphBlockStart(code) + glyphSize * column + row;
-  return offset >= 0 && offset < glyphFontBytes && glyphFont[offset] != 0;
-}
-
 // Colour added per screen row below the text's top.
 int RowRamp(int spread, int yStep) {
   return spread / (8 * yStep);
@@ -71,6 +65,11 @@ void DrawGlyphPixel(int cx, int cy, int top, int xStep, int yStep, int style, in
 }
 
 }  // namespace
+
+bool GlyphPixelSet(unsigned char code, int column, int row) {
+  const int offset = GlyphBlockStart(code) + glyphSize * column + row;
+  return offset >= 0 && offset < glyphFontBytes && glyphFont[offset] != 0;
+}
 
 bool LoadGlyphFont() {
   GameFile file;

@@ -16,6 +16,9 @@ inline constexpr int GlyphBlockStart(int code) {
 
 extern std::array<uint8_t, glyphFontBytes> glyphFont;
 
+// Column 0..8, row 0..8 of a code's glyph in glyphFont; whatever lies outside it is empty.
+bool GlyphPixelSet(unsigned char code, int column, int row);
+
 // Loads basefont.dat from the current directory. When it is missing or shorter than 2
 // bytes: prints fontMessage on the text screen, waits for a key and returns false (the
 // program must then end with status 0).

@@ -107,11 +107,9 @@ void DrawGlyphGrid() {
     int left = (code % 16) * cellWidth + 1;
     int top = (code / 16) * cellHeight + 2;
     FillBox(left, top, left + 17, top + 17, cellGrey);
-    int blockStart = GlyphBlockStart(code);
     for (int column = 0; column < 9; ++column) {
       for (int row = 0; row < 9; ++row) {
-        int offset = blockStart + 9 * column + row;
-        if (offset < 0 || offset >= glyphFontBytes || glyphFont[offset] == 0) continue;
+        if (!GlyphPixelSet(static_cast<unsigned char>(code), column, row)) continue;
         FillBox(left + 2 * column, top + 2 * row, left + 2 * column + 1, top + 2 * row + 1,
                 setWhite);
       }
