@@ -6,6 +6,7 @@
 
 #include "build_settings.h"
 #include "display/glyph_font.h"
+#include "display/name_field.h"
 #include "display/palette.h"
 #include "match/serve.h"
 #include "platform/keyboard.h"
@@ -27,7 +28,7 @@ enum class PaletteMoment { GlyphGrid, Menu, Soundtrack, Speed, MatchEnd };
 
 struct NameField {
   int16_t x, y;
-  std::string typed;  // echoed as the name field echoes keys
+  std::string typed;  // keyed into the game's name field
 };
 
 struct PreviewScreen {
@@ -82,18 +83,11 @@ void LoadPaletteOf(const PreviewScreen& shown) {
   }
 }
 
+// The game's own field draws it, fed the name and an Enter.
 void DrawNameField(const NameField& field) {
-  constexpr int maxLength = 10;
-  for (int i = 1; i <= maxLength; ++i) {
-    DrawText("_", static_cast<int16_t>(field.x + 8 * i - 10), static_cast<int16_t>(field.y + 4), 1,
-             2, 2, 7);
-  }
-  int cursor = field.x;
-  for (char key : field.typed) {
-    if (key != ' ')
-      DrawText(std::string(1, key), static_cast<int16_t>(cursor), field.y, 1, 1, 5, 128);
-    cursor += 8;
-  }
+  for (char key : field.typed) ReplayQueueKey(std::string(1, key));
+  ReplayQueueKey(enterKey);
+  ReadNameField(10, field.x, field.y);
 }
 
 // Codes 0..143 in rows of 16, each glyph doubled on a grey 18 x 18 cell so that its
