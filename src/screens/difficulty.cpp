@@ -38,11 +38,8 @@ void Highlight(int16_t difficultyLevel) {
 void DifficultyScreen() {
   ClearScreen();
   DrawText("Select the desired difficulty level", 2, 10, 1, 3, 3, 0);
-  for (int entry = firstLevelEntry + 1; entry <= lastBlockEntry; ++entry) {
-    SetPaletteEntry(entry, 13, 13, 0);
-  }
-  SetPaletteEntry(firstLevelEntry, 50, 50, 0);
   int16_t difficultyLevel = 1;
+  Highlight(difficultyLevel);
   for (int i = 0; i < 4; ++i) {
     DrawText(levels[i].text, levels[i].x, levels[i].y, 1, 1, 1,
              static_cast<int16_t>(firstLevelEntry + i));
