@@ -9,6 +9,11 @@
  *   frame_peek counter PID FRAMECOUNT_ADDRESS SECONDS INTERVAL_US
  *     the rally's frameCount (16 bits, 1..15000 and round again); the waits of a serve,
  *     where it stands still, are left out of the period.
+ *   frame_peek entry PID SCREEN_ADDRESS CAPTURE_FILE SECONDS INTERVAL_US
+ *     the sound path's delay: from the speed screen's box appearing to the song's first
+ *     onset in the sound driver's capture file, and when the driver took it.
+ *   frame_peek int32 PID ADDRESS
+ *     one 32-bit value of the game's memory (the pacer's calibration count).
  *
  * Prints one line of key=value pairs. */
 #define _GNU_SOURCE
