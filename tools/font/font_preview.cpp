@@ -4,7 +4,6 @@
 
 #include <algorithm>
 
-#include "build_settings.h"
 #include "display/glyph_font.h"
 #include "display/name_field.h"
 #include "display/palette.h"
@@ -15,6 +14,7 @@
 #include "platform/screen.h"
 #include "screens/setup_screens.h"
 #include "shell/game_state.h"
+#include "shell/main_menu.h"
 
 namespace {
 
@@ -37,8 +37,10 @@ struct PreviewScreen {
   std::vector<ScreenText> texts;
   std::vector<NameField> fields;
   bool speedBox = false;
-  // A screen that draws itself and then waits for one key: the game's own code draws it.
+  // Drawn by the game's own code instead; a screen that then waits for a key is given one,
+  // ends on it and leaves its picture standing.
   void (*gameScreen)() = nullptr;
+  bool waitsForKey = true;
 };
 
 constexpr int tileGap = 4;
@@ -139,21 +141,7 @@ std::vector<PreviewScreen> GameScreens() {
 
   std::vector<PreviewScreen> screens;
   screens.push_back(specimen);
-  screens.push_back({PaletteMoment::Menu,
-                     1,
-                     {{"Bouncetron!! v2.0", 10, 2, 2, 3, 3, 0},
-                      {creditLine1, 55, 40, 1, 1, 2, 64},
-                      {creditLine2, 25, 55, 1, 1, 2, 64},
-                      {"Please select one of the following:", 0, 75, 1, 1, 5, 128},
-                      {"1 Player vs. Computer", 20, 95, 1, 1, 1, 190},
-                      {"2 Players vs. Each Other", 0, 110, 1, 1, 1, 191},
-                      {"Pick the Soundtrack", 20, 125, 1, 1, 1, 192},
-                      {"Select the Difficulty", 10, 140, 1, 1, 1, 193},
-                      {"Change Game Speed", 20, 155, 1, 1, 1, 194},
-                      {"Stupid Text to Read if You're Bored", -65, 170, 1, 1, 1, 195},
-                      {"Exit Bouncetron!! v2.0", -10, 185, 1, 1, 1, 196}},
-                     {},
-                     false});
+  screens.push_back({PaletteMoment::Menu, 1, {}, {}, false, DrawMainMenu, false});
   screens.push_back({PaletteMoment::Menu, 4, {}, {}, false, DifficultyScreen});
   screens.push_back({PaletteMoment::Soundtrack,
                      3,
@@ -195,8 +183,7 @@ void DrawScreen(const PreviewScreen& shown) {
   ClearScreen();
   LoadPaletteOf(shown);
   if (shown.gameScreen != nullptr) {
-    // Each of these screens ends on that key and leaves its picture standing.
-    ReplayQueueKey(enterKey);
+    if (shown.waitsForKey) ReplayQueueKey(enterKey);
     shown.gameScreen();
     return;
   }
