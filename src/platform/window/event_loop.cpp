@@ -214,6 +214,28 @@ void WaitForWindowEvents(LoopState& state) {
   }
 }
 
+// Why no display could be had, from what the environment names: nothing at all, or a
+// display that nobody serves.
+std::string NoDisplayReason(const char* sdlError) {
+  const char* x = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  const bool xNamed = x != nullptr && x[0] != '\0';
+  const bool waylandNamed = wayland != nullptr && wayland[0] != '\0';
+  std::string reason;
+  if (xNamed) reason = std::string("DISPLAY is ") + x + ", but no X server answers there";
+  if (waylandNamed) {
+    if (!reason.empty()) reason += "; ";
+    reason +=
+        std::string("WAYLAND_DISPLAY is ") + wayland + ", but no Wayland compositor answers there";
+  }
+  if (reason.empty()) reason = "neither DISPLAY nor WAYLAND_DISPLAY names a display";
+  const char* driver = std::getenv("SDL_VIDEODRIVER");
+  if (driver != nullptr && driver[0] != '\0' && sdlError != nullptr && sdlError[0] != '\0') {
+    reason += std::string("; SDL_VIDEODRIVER is ") + driver + ": " + sdlError;
+  }
+  return "no display to open the game window on (" + reason + ")";
+}
+
 }  // namespace
 
 bool StartWindowHost(std::string& error) {
@@ -221,11 +243,11 @@ bool StartWindowHost(std::string& error) {
   // The game's own handlers restore the terminal; SDL's would only post a quit event.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   if (InitVideoQuietly() != 0) {
-    error = std::string("no display to open the game window on (") + SDL_GetError() + ")";
+    error = NoDisplayReason(SDL_GetError());
     return false;
   }
   if (!VideoDriverShowsAnything()) {
-    error = "no display to open the game window on (is DISPLAY or WAYLAND_DISPLAY set?)";
+    error = NoDisplayReason(nullptr);
     SDL_Quit();
     return false;
   }
