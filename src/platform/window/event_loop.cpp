@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "platform/window/display.h"
+#include "platform/window/display_loss.h"
 #include "platform/window/frame_handover.h"
 #include "platform/window/host_requests.h"
 #include "platform/window/key_map.h"
@@ -90,6 +91,11 @@ void InstallStopSignals() {
   for (int signalNumber : {SIGTERM, SIGINT, SIGHUP, SIGQUIT}) {
     sigaction(signalNumber, &action, nullptr);
   }
+}
+
+void PrepareForLostDisplay() {
+  EndChildProcesses();
+  RestoreTerminal();
 }
 
 // Offscreen and dummy drivers show nothing; SDL falls back to them silently, so they are
@@ -251,6 +257,7 @@ bool StartWindowHost(std::string& error) {
     SDL_Quit();
     return false;
   }
+  InstallDisplayLossHandlers(PrepareForLostDisplay);
   wakeEventType = SDL_RegisterEvents(1);
   PrepareGameSeam();
   return true;
