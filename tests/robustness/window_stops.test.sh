@@ -2,7 +2,8 @@
 # The real game in a window on a private X screen, stopped in every screen it has, by SIGTERM
 # and by the window's close button: each way ends it at once with status 0. Also: no sound
 # device (the game runs silent), the font missing with no terminal (its message in a box that
-# a key or the close button dismisses), and the read-only data folder left unchanged.
+# a key or the close button dismisses, also with stdout a closed pipe), and the read-only data
+# folder left unchanged.
 set -euo pipefail
 source "$BOUNCETRON_SOURCE_DIR/tests/e2e/x_session.sh"
 x_session_start
@@ -55,6 +56,23 @@ for stop in key close; do
   [[ "$x_exit_status" == 0 ]] || x_fail "font missing, $stop: ended with '$x_exit_status', not status 0"
   x_note "font missing: the message box, dismissed by $stop, status 0"
 done
+
+# The same with stdout a pipe nobody reads any more: the message cannot be written there, and
+# the box shows all the same.
+(cd "$fontless" && exec python3 -c 'import os, signal, sys
+signal.signal(signal.SIGPIPE, signal.SIG_DFL)  # as a shell would start it, not as Python does
+reader, writer = os.pipe()
+os.close(reader)
+os.dup2(writer, 1)
+os.execvp(sys.argv[1], sys.argv[1:])' env SDL_AUDIODRIVER=dummy "$BOUNCETRON_BINARY_DIR/bouncetron" \
+  2>"$x_work/game.err" </dev/null) &
+x_game_pid=$!
+x_session_pids+=("$x_game_pid")
+x_game_window_wait
+x_keys Return
+x_game_wait_exit 5
+[[ "$x_exit_status" == 0 ]] || x_fail "font missing, stdout closed: ended with '$x_exit_status', not status 0"
+x_note "font missing, stdout a closed pipe: the message box, dismissed by a key, status 0"
 
 [[ "$data_before" == "$(listing "$X_DATA_DIR")" ]] || x_fail "the data folder changed"
 x_note "the data folder is unchanged"

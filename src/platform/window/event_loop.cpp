@@ -91,6 +91,9 @@ void InstallStopSignals() {
   for (int signalNumber : {SIGTERM, SIGINT, SIGHUP, SIGQUIT}) {
     sigaction(signalNumber, &action, nullptr);
   }
+  // A closed pipe on stdout, or a display server gone, shows as a failed write: the game
+  // carries on, or ends through the display's own handlers, never by this signal.
+  std::signal(SIGPIPE, SIG_IGN);
 }
 
 void PrepareForLostDisplay() {
