@@ -1,5 +1,5 @@
 // Where the 320 x 200 screen goes in a window: the 4:3 letterbox, the whole multiple it is
-// blown up to before smoothing, and the window's starting size.
+// blown up to before smoothing, and the window's starting size, on any screen.
 #include <gtest/gtest.h>
 
 // The test binaries link the headless host only, so the layout is compiled in here.
@@ -51,6 +51,8 @@ TEST(DisplayLayoutTest, SharpScaleCoversThePictureBothWays) {
       {{0, 0, 100, 75}, 16384, 1},     // a tiny window still gets the screen once
       {{0, 0, 1440, 1080}, 1024, 3},   // held to what the renderer can make
       {{0, 0, 1440, 1080}, 0, 6},      // 0 names no limit
+      {{0, 0, 2880, 2160}, 16384, 8},  // a 4K picture: the intermediate is capped
+      {{0, 0, 16000, 12000}, 0, 8},    // and stays capped at any window size
   };
   for (const SharpScaleCase& c : cases) {
     EXPECT_EQ(SharpScaleFor(c.picture, c.maxTextureSide), c.expected)
@@ -72,6 +74,29 @@ TEST(DisplayLayoutTest, WindowStartsAtTheLargestMultipleThatFitsTheDesktop) {
   for (const StartScaleCase& c : cases) {
     EXPECT_EQ(StartWindowScale(c.usableWidth, c.usableHeight), c.expected)
         << c.usableWidth << "x" << c.usableHeight;
+  }
+}
+
+struct StartSizeCase {
+  int usableWidth, usableHeight;
+  int expectedWidth, expectedHeight;
+};
+
+TEST(DisplayLayoutTest, WindowStartsWithinEvenTheSmallestScreen) {
+  const StartSizeCase cases[] = {
+      {1920, 1080, 1280, 960},  // a whole multiple where one fits
+      {800, 600, 640, 480},
+      {640, 400, 320, 240},
+      {320, 240, 234, 176},  // too small for one multiple and a title bar: the largest 4:3
+      {320, 200, 181, 136},
+      {100, 50, 66, 50},  // no room for a title bar at all: the whole height
+  };
+  for (const StartSizeCase& c : cases) {
+    const PixelRect size = StartWindowSize(c.usableWidth, c.usableHeight);
+    EXPECT_EQ(size.width, c.expectedWidth) << c.usableWidth << "x" << c.usableHeight;
+    EXPECT_EQ(size.height, c.expectedHeight) << c.usableWidth << "x" << c.usableHeight;
+    EXPECT_LE(size.width, c.usableWidth);
+    EXPECT_LE(size.height, c.usableHeight);
   }
 }
 

@@ -37,7 +37,7 @@ int SharpScaleFor(const PixelRect& picture, int maxTextureSide) {
   const int high = (picture.height + sourceHeight - 1) / sourceHeight;
   // A renderer that names no limit reports 0.
   const int largest = maxTextureSide > 0 ? std::max(1, maxTextureSide / sourceWidth) : 64;
-  return std::clamp(std::max(wide, high), 1, largest);
+  return std::clamp(std::max(wide, high), 1, std::min(largest, sharpScaleCap));
 }
 
 int StartWindowScale(int usableWidth, int usableHeight) {
@@ -45,4 +45,18 @@ int StartWindowScale(int usableWidth, int usableHeight) {
   const int high =
       (usableHeight - titleBarAllowance) / (sourceWidth * pictureAspectHigh / pictureAspectWide);
   return std::max(1, std::min(wide, high));
+}
+
+PixelRect StartWindowSize(int usableWidth, int usableHeight) {
+  const int scale = StartWindowScale(usableWidth, usableHeight);
+  const int multipleHeight = sourceWidth * pictureAspectHigh / pictureAspectWide * scale;
+  if (sourceWidth * scale <= usableWidth && multipleHeight + titleBarAllowance <= usableHeight) {
+    return PixelRect{0, 0, sourceWidth * scale, multipleHeight};
+  }
+  // A screen too small for even one multiple: room for a title bar if that leaves at least
+  // half of it, else the whole height.
+  const int lessTitleBar = usableHeight - titleBarAllowance;
+  const int height = lessTitleBar >= usableHeight / 2 ? lessTitleBar : usableHeight;
+  const PixelRect fitted = LetterboxRect(std::max(usableWidth, 1), std::max(height, 1));
+  return PixelRect{0, 0, fitted.width, fitted.height};
 }

@@ -13,10 +13,17 @@ struct PixelRect {
 PixelRect LetterboxRect(int outputWidth, int outputHeight);
 
 // The whole multiple of 320 x 200 to blow the screen up to, nearest-neighbour, before it is
-// smoothed down to the picture: the least one at least as large as the picture both ways,
-// so the smoothing only ever shrinks a little; never past the largest texture side (0: no limit).
+// smoothed to the picture: the least one at least as large as the picture both ways, so the
+// smoothing only ever shrinks a little; never past the largest texture side (0: no limit),
+// nor past sharpScaleCap, beyond which the picture is smoothed up from the cap (its edges
+// then blend over a pixel or two of a very large picture).
+inline constexpr int sharpScaleCap = 8;  // 2560 x 1600, 16 MB
 int SharpScaleFor(const PixelRect& picture, int maxTextureSide);
 
 // The window's starting multiple of 320 x 240: the largest that fits the usable desktop,
 // leaving room for the window's title bar.
 int StartWindowScale(int usableWidth, int usableHeight);
+
+// The window's starting size: that multiple where one fits, else the largest 4:3 size that
+// does, so that even a 320 x 200 screen holds the whole window.
+PixelRect StartWindowSize(int usableWidth, int usableHeight);
