@@ -1,75 +1,99 @@
-// The game's window: the 320 x 200 screen kept crisp at any window size.
+// The game's window: the 320 x 200 screen kept crisp at any window size, through a GPU's
+// renderer, or straight into the window's framebuffer where GL would be a software rasteriser.
 #include "platform/window/display.h"
 
 #include <SDL2/SDL.h>
+#include <strings.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <thread>
 
 #include "platform/screen.h"
+#include "platform/window/display_framebuffer.h"
+#include "platform/window/display_gl_probe.h"
 #include "platform/window/display_layout.h"
+#include "platform/window/display_renderer.h"
 
 namespace {
 
+enum class PresentPath : uint8_t { Renderer, Framebuffer };
+
 struct Display {
   SDL_Window* window = nullptr;
-  SDL_Renderer* renderer = nullptr;
-  SDL_Texture* frameTexture = nullptr;  // 320 x 200, the palette already applied
-  SDL_Texture* sharpTexture = nullptr;  // a whole multiple of 320 x 200, blown up blocky
-  int sharpScale = 0;
-  int maxTextureSide = 0;
-  bool canRenderToTexture = false;
+  PresentPath path = PresentPath::Renderer;
   bool haveFrame = false;
+  HandedFrame frame;  // the last one shown, for redraws
   std::chrono::nanoseconds refreshPeriod{16666667};
   std::chrono::steady_clock::time_point lastPresent{};
 };
 
 Display display;
 
-void DestroySharpTexture() {
-  if (display.sharpTexture != nullptr) SDL_DestroyTexture(display.sharpTexture);
-  display.sharpTexture = nullptr;
-  display.sharpScale = 0;
+// Longer than the probe ever takes but on a machine brought to its knees.
+constexpr int glProbeWaitMs = 3000;
+
+// Counts presents, for scripts/measure-window.sh to read from outside.
+uint64_t presentedFrameCount = 0;
+
+// A renderer that SDL_RENDER_DRIVER asks for is used as asked ("software" is the framebuffer);
+// else the GPU's, unless there is no GL or it draws on the processor (see display_gl_probe).
+bool StartPresenter(std::string& error) {
+  const char* asked = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+  const bool askedAnything = asked != nullptr && asked[0] != '\0';
+  const bool useRenderer = askedAnything ? strcasecmp(asked, "software") != 0
+                                         : TakeGlProbeAnswer(glProbeWaitMs) == GlKind::Gpu;
+  if (useRenderer) {
+    SDL_Renderer* renderer = SDL_CreateRenderer(
+        display.window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (renderer == nullptr && askedAnything) renderer = SDL_CreateRenderer(display.window, -1, 0);
+    if (renderer != nullptr) {
+      display.path = PresentPath::Renderer;
+      return StartRendererPresenter(renderer, error);
+    }
+    if (askedAnything) {
+      error = std::string("cannot draw in the game window: ") + SDL_GetError();
+      return false;
+    }
+  }
+  display.path = PresentPath::Framebuffer;
+  return StartFramebufferPresenter(display.window, error);
 }
 
-// Makes sure the blocky intermediate matches the picture's size; false when it cannot be
-// had, and the frame is then stretched in one step.
-bool PrepareSharpTexture(const PixelRect& picture) {
-  if (!display.canRenderToTexture) return false;
-  const int scale = SharpScaleFor(picture, display.maxTextureSide);
-  if (scale == display.sharpScale && display.sharpTexture != nullptr) return true;
-  DestroySharpTexture();
-  display.sharpTexture =
-      SDL_CreateTexture(display.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
-                        screenWidth * scale, screenHeight * scale);
-  if (display.sharpTexture == nullptr) {
-    display.canRenderToTexture = false;
-    return false;
+// The smallest rectangle holding every screen: a window larger shows nothing more, and what
+// its presenting needs grows with it.
+SDL_Rect AllScreens() {
+  SDL_Rect all{0, 0, 0, 0};
+  for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
+    SDL_Rect bounds;
+    if (SDL_GetDisplayBounds(i, &bounds) == 0) SDL_UnionRect(&all, &bounds, &all);
   }
-  SDL_SetTextureScaleMode(display.sharpTexture, SDL_ScaleModeLinear);
-  display.sharpScale = scale;
-  return true;
+  return all;
 }
 
-void Present() {
-  int outputWidth = 0;
-  int outputHeight = 0;
-  SDL_GetRendererOutputSize(display.renderer, &outputWidth, &outputHeight);
-  const PixelRect picture = LetterboxRect(outputWidth, outputHeight);
-  const SDL_Rect target{picture.x, picture.y, picture.width, picture.height};
+// Asks a window grown past every screen back within them (window managers keep to the
+// maximum size; a client resizing it directly need not); false until it is.
+bool WindowWithinScreens() {
+  if ((SDL_GetWindowFlags(display.window) & SDL_WINDOW_FULLSCREEN) != 0) return true;
+  const SDL_Rect screens = AllScreens();
+  if (screens.w <= 0 || screens.h <= 0) return true;
+  int width = 0;
+  int height = 0;
+  SDL_GetWindowSize(display.window, &width, &height);
+  if (width <= screens.w && height <= screens.h) return true;
+  SDL_SetWindowSize(display.window, std::min(width, screens.w), std::min(height, screens.h));
+  return false;
+}
 
-  if (PrepareSharpTexture(picture)) {
-    SDL_SetRenderTarget(display.renderer, display.sharpTexture);
-    SDL_RenderCopy(display.renderer, display.frameTexture, nullptr, nullptr);
-    SDL_SetRenderTarget(display.renderer, nullptr);
+void Present(bool wholeWindow) {
+  if (!WindowWithinScreens()) return;
+  if (display.path == PresentPath::Renderer) {
+    PresentWithRenderer(display.frame);
+  } else {
+    PresentToFramebuffer(display.frame, wholeWindow);
   }
-  SDL_SetRenderDrawColor(display.renderer, 0, 0, 0, 255);
-  SDL_RenderClear(display.renderer);
-  SDL_RenderCopy(display.renderer,
-                 display.sharpTexture != nullptr ? display.sharpTexture : display.frameTexture,
-                 nullptr, &target);
-  SDL_RenderPresent(display.renderer);
+  ++presentedFrameCount;
   // Where vsync is missing (a software renderer, a virtual display) presents would run as
   // fast as the game changes its screen: hold them to the refresh rate instead.
   const auto sinceLast = std::chrono::steady_clock::now() - display.lastPresent;
@@ -85,52 +109,39 @@ bool OpenDisplayWindow(std::string& error) {
   if (display.window != nullptr) return true;
   SDL_Rect usable{0, 0, 1280, 960};
   SDL_GetDisplayUsableBounds(0, &usable);
-  const int scale = StartWindowScale(usable.w, usable.h);
-  display.window = SDL_CreateWindow("Bouncetron", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                    screenWidth * scale, screenWidth * 3 / 4 * scale,
-                                    SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  const PixelRect start = StartWindowSize(usable.w, usable.h);
+  display.window =
+      SDL_CreateWindow("Bouncetron", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, start.width,
+                       start.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (display.window == nullptr) {
     error = std::string("cannot open the game window: ") + SDL_GetError();
     return false;
   }
-  SDL_SetWindowMinimumSize(display.window, screenWidth, screenWidth * 3 / 4);
-  display.renderer =
-      SDL_CreateRenderer(display.window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-  if (display.renderer == nullptr) display.renderer = SDL_CreateRenderer(display.window, -1, 0);
-  if (display.renderer == nullptr) {
-    error = std::string("cannot draw in the game window: ") + SDL_GetError();
+  SDL_SetWindowMinimumSize(display.window, std::min(start.width, screenWidth),
+                           std::min(start.height, screenWidth * 3 / 4));
+  const SDL_Rect screens = AllScreens();
+  if (screens.w > 0 && screens.h > 0) {
+    SDL_SetWindowMaximumSize(display.window, std::max(screens.w, start.width),
+                             std::max(screens.h, start.height));
+  }
+  if (!StartPresenter(error)) {
     CloseDisplayWindow();
     return false;
   }
-  SDL_RendererInfo info{};
-  SDL_GetRendererInfo(display.renderer, &info);
-  display.canRenderToTexture = (info.flags & SDL_RENDERER_TARGETTEXTURE) != 0;
-  display.maxTextureSide = std::min(info.max_texture_width, info.max_texture_height);
-  display.frameTexture = SDL_CreateTexture(display.renderer, SDL_PIXELFORMAT_ARGB8888,
-                                           SDL_TEXTUREACCESS_STREAMING, screenWidth, screenHeight);
-  if (display.frameTexture == nullptr) {
-    error = std::string("cannot draw in the game window: ") + SDL_GetError();
-    CloseDisplayWindow();
-    return false;
-  }
-  SDL_SetTextureScaleMode(display.frameTexture, SDL_ScaleModeNearest);
   SDL_DisplayMode mode{};
   if (SDL_GetWindowDisplayMode(display.window, &mode) == 0 && mode.refresh_rate > 0) {
     display.refreshPeriod = std::chrono::nanoseconds(1000000000LL / mode.refresh_rate);
   }
   display.haveFrame = false;
-  SDL_SetRenderDrawColor(display.renderer, 0, 0, 0, 255);
-  SDL_RenderClear(display.renderer);
-  SDL_RenderPresent(display.renderer);
   return true;
 }
 
 void CloseDisplayWindow() {
-  DestroySharpTexture();
-  if (display.frameTexture != nullptr) SDL_DestroyTexture(display.frameTexture);
-  if (display.renderer != nullptr) SDL_DestroyRenderer(display.renderer);
+  StopRendererPresenter();
+  StopFramebufferPresenter();
   if (display.window != nullptr) SDL_DestroyWindow(display.window);
-  display = Display{};
+  display.window = nullptr;
+  display.haveFrame = false;
 }
 
 bool DisplayWindowIsOpen() {
@@ -143,30 +154,14 @@ uint32_t DisplayWindowId() {
 
 void ShowFrame(const HandedFrame& frame) {
   if (display.window == nullptr) return;
-  uint32_t colours[256];
-  for (int i = 0; i < 256; ++i) {
-    uint32_t argb = 0xFF000000u;
-    for (int c = 0; c < 3; ++c) {
-      argb |= static_cast<uint32_t>(WidenPaletteComponent(frame.palette[i][c])) << (16 - 8 * c);
-    }
-    colours[i] = argb;
-  }
-  void* texels = nullptr;
-  int pitchBytes = 0;
-  if (SDL_LockTexture(display.frameTexture, nullptr, &texels, &pitchBytes) != 0) return;
-  for (int y = 0; y < screenHeight; ++y) {
-    auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(texels) + y * pitchBytes);
-    const uint8_t* source = frame.pixels.data() + y * screenWidth;
-    for (int x = 0; x < screenWidth; ++x) row[x] = colours[source[x]];
-  }
-  SDL_UnlockTexture(display.frameTexture);
+  display.frame = frame;
   display.haveFrame = true;
-  Present();
+  Present(false);
 }
 
 void RedrawDisplay() {
   if (display.window == nullptr || !display.haveFrame) return;
-  Present();
+  Present(true);
 }
 
 void ToggleDisplayFullscreen() {

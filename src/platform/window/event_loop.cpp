@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "platform/window/display.h"
+#include "platform/window/display_gl_probe.h"
 #include "platform/window/display_loss.h"
 #include "platform/window/frame_handover.h"
 #include "platform/window/host_requests.h"
@@ -251,6 +252,9 @@ bool StartWindowHost(std::string& error) {
   InstallStopSignals();
   // The game's own handlers restore the terminal; SDL's would only post a quit event.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  // A renderer asked for by name is used without asking GL what it is.
+  const char* renderer = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+  if (renderer == nullptr || renderer[0] == '\0') StartGlProbe();
   if (InitVideoQuietly() != 0) {
     error = NoDisplayReason(SDL_GetError());
     return false;
