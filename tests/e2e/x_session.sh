@@ -48,6 +48,8 @@ x_session_start() {
   for tool in close_window destroy_window; do
     cc -O2 -o "$x_tool_dir/$tool" "$here/$tool.c" -lX11 || x_fail "cannot build $tool"
   done
+  cc -O2 -o "$x_tool_dir/pointer_shown" "$here/pointer_shown.c" -lXfixes -lX11 ||
+    x_fail "cannot build pointer_shown"
   cc -O2 -o "$x_tool_dir/dominant_pitch" "$here/dominant_pitch.c" -lm ||
     x_fail "cannot build dominant_pitch"
   x_server_start

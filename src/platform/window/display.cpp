@@ -164,6 +164,11 @@ void RedrawDisplay() {
   Present(true);
 }
 
+bool DisplayIsFullscreen() {
+  return display.window != nullptr &&
+         (SDL_GetWindowFlags(display.window) & SDL_WINDOW_FULLSCREEN) != 0;
+}
+
 void ToggleDisplayFullscreen() {
   if (display.window == nullptr) return;
   const bool fullscreen = (SDL_GetWindowFlags(display.window) & SDL_WINDOW_FULLSCREEN) != 0;

@@ -20,3 +20,4 @@ void ShowFrame(const HandedFrame& frame);
 void RedrawDisplay();
 
 void ToggleDisplayFullscreen();
+bool DisplayIsFullscreen();

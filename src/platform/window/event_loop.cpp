@@ -15,6 +15,7 @@
 #include "platform/window/display.h"
 #include "platform/window/display_gl_probe.h"
 #include "platform/window/display_loss.h"
+#include "platform/window/display_pointer.h"
 #include "platform/window/frame_handover.h"
 #include "platform/window/host_requests.h"
 #include "platform/window/key_map.h"
@@ -135,6 +136,7 @@ void OpenWindowOrEnd(LoopState& state) {
     RestoreTerminal();
     _exit(1);
   }
+  ResetPointer();
   WakeThroughSdl(true, wakeEventType);
   WantNextFrame(true);
   WakeKeyWaiter();
@@ -182,6 +184,7 @@ void HandleKeyDown(const SDL_KeyboardEvent& press) {
 }
 
 void HandleEvent(const SDL_Event& event, LoopState& state) {
+  NotePointerEvent(event, DisplayIsFullscreen());
   switch (event.type) {
     case SDL_QUIT:
       EndAtOnce();
@@ -207,16 +210,17 @@ void HandleEvent(const SDL_Event& event, LoopState& state) {
 }
 
 // Waits for SDL's events with the window open: briefly while frames may be coming, else
-// until an event, a request or a frame signal arrives.
+// until an event, a request or a frame signal arrives, or the pointer is due to hide.
 void WaitForWindowEvents(LoopState& state) {
   SDL_Event event;
   int got = 0;
+  const int pointerDueMs = UpdatePointer(DisplayIsFullscreen());
   if (SteadyClock::now() - state.lookingSince < lookForFramesFor) {
     got = SDL_WaitEventTimeout(&event, 1);
   } else if (SleepUntilFrameReady()) {
-    got = SDL_WaitEvent(&event);
+    got = pointerDueMs < 0 ? SDL_WaitEvent(&event) : SDL_WaitEventTimeout(&event, pointerDueMs);
     StopSleepingForFrames();
-    state.lookingSince = SteadyClock::now();
+    if (got != 0) state.lookingSince = SteadyClock::now();
   }
   while (got != 0) {
     HandleEvent(event, state);
