@@ -3,7 +3,7 @@
 # started from item 1 with its court, paddles, ball and scoreboard, the song heard in the
 # match (in tune and in time with the song's own rendering), Escape back to a silent menu,
 # item 7 and the window's close button both ending the program with status 0; the pointer
-# hidden over the window.
+# hidden over the window; the menu through a renderer asked for by name.
 set -euo pipefail
 source "$(dirname "$0")/x_session.sh"
 x_session_start
@@ -177,4 +177,17 @@ x_stop_close
 x_game_wait_exit 5
 [[ "$x_exit_status" == 0 ]] || x_fail "closing the window: the program ended with '$x_exit_status', not status 0"
 x_note "closing the window ended the program with status 0"
+
+# --- the picture through a renderer asked for by name, as a GPU's would draw it (GL here;
+# the sanitizer run keeps the one it asks for everywhere)
+renderer=${SDL_RENDER_DRIVER:-opengl}
+x_game_start renderer SDL_RENDER_DRIVER="$renderer"
+x_game_window_wait
+x_snap_until 20 "$x_work/menu3.png" menu_on_item_1 || x_fail "no main menu through the $renderer renderer"
+x_keys Down
+x_snap_until 5 "$x_work/menu4.png" menu_on_item 2 || x_fail "Down did not move the highlight through the $renderer renderer"
+x_stop_close
+x_game_wait_exit 5
+[[ "$x_exit_status" == 0 ]] || x_fail "the $renderer renderer: the program ended with '$x_exit_status', not status 0"
+x_note "the $renderer renderer shows the menu and its highlight"
 echo "PASS"
