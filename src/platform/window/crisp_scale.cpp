@@ -81,6 +81,12 @@ const uint32_t* ExpandedRow(CrispScaler& scaler, int sourceRow, const uint8_t* p
   return scaler.expanded[slot].data();
 }
 
+// Separate rows, never overlapping: the compiler may do several pixels at a time.
+void BlendRows(const uint32_t* __restrict upper, const uint32_t* __restrict lower, uint32_t weight,
+               uint32_t* __restrict out, int width) {
+  for (int x = 0; x < width; ++x) out[x] = BlendPixels(upper[x], lower[x], weight);
+}
+
 }  // namespace
 
 void DrawCrisp(CrispScaler& scaler, const uint8_t* pixels, const uint32_t* colours,
@@ -99,6 +105,6 @@ void DrawCrisp(CrispScaler& scaler, const uint8_t* pixels, const uint32_t* colou
     }
     // The slot this fills is the one not holding the upper row, which is the newer.
     const uint32_t* lower = ExpandedRow(scaler, sourceRow + 1, pixels, colours);
-    for (int x = 0; x < scaler.width; ++x) out[x] = BlendPixels(upper[x], lower[x], weight);
+    BlendRows(upper, lower, weight, out, scaler.width);
   }
 }
