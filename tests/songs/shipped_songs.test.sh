@@ -24,7 +24,7 @@ while read -r song shortest longest; do
     report=$("$zvr" sync "$file" --interval 0.005 --loops 2 --start "$start" 2>&1) ||
       fail "$song.zvr from $start s: the channels part at the loop point: $(tail -n 1 <<<"$report")"
   done
-  report=$("$zvr" sync "$file" --interval 0.005 --loops 1 2>&1) || true
+  report=$("$zvr" sync "$file" --interval 0.005 --start 0 --loops 1 2>&1) || true
   # One pass ends when the last channel of the first loop meets its end command.
   pass=$(awk '/^loop 2/{exit} /ends at/{if ($5 > end) end = $5} END{print end + 0}' <<<"$report")
   awk -v t="$pass" -v lo="$shortest" -v hi="$longest" 'BEGIN{exit !(t >= lo && t <= hi)}' ||

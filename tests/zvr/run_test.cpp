@@ -278,14 +278,16 @@ TEST(SongSync, ReportsEachChannelsEndAndFailsWhenTheyPart) {
   const std::vector<int> early = {253, 100, 254, 4, 66, 251};
   WriteText(folder / "together.zvr", TwoChannelSong(early, second));
   WriteText(folder / "apart.zvr", TwoChannelSong(early, late));
-  const ToolRun together = RunZvr({"sync", folder / "together.zvr"});
+  const ToolRun together =
+      RunZvr({"sync", folder / "together.zvr", "--interval", "0.005", "--start", "0"});
   EXPECT_EQ(together.status, 0) << together.out;
   // Calls every 5 ms: commands at 0 and 5 ms, the note on at 10 ms, off at 1.01 s, and the
   // end command met one call later.
   EXPECT_NE(together.out.find("channel 1 ends at 1.015000 s, drift +0.000 s"), std::string::npos)
       << together.out;
   EXPECT_NE(together.out.find("channel 2 ends at 1.015000 s, drift +0.000 s"), std::string::npos);
-  const ToolRun apart = RunZvr({"sync", folder / "apart.zvr"});
+  const ToolRun apart =
+      RunZvr({"sync", folder / "apart.zvr", "--interval", "0.005", "--start", "0"});
   EXPECT_EQ(apart.status, 1) << apart.out;
   EXPECT_NE(apart.out.find("channel 2 ends at 1.045000 s, drift +0.030 s"), std::string::npos)
       << apart.out;
