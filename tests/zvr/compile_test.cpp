@@ -148,6 +148,50 @@ const std::string header =
     "  carrier multiplier 1 level 0 attack 15 decay 3 sustain 4 release 7\n"     // line 4
     "end\n";                                                                     // line 5
 
+// The words of channel c up to and including its end command.
+std::vector<int> WordsToEnd(const std::vector<uint8_t>& bytes, int n, int c) {
+  std::vector<int> words = ChannelWords(bytes, n, c);
+  const auto end = std::find(words.begin(), words.end(), 251);
+  if (end != words.end()) words.erase(end + 1, words.end());
+  return words;
+}
+
+TEST(SongCompile, LockstepHoldsRingingNotesLongerThanOneHoldWhereNoVoiceRests) {
+  const struct {
+    const char* what;
+    const char* bar;  // two ringing voices of `tone`
+    std::vector<int> first, second;
+  } cases[] = {
+      {"a chord longer than one hold, struck whole",
+       "time :500\nbar\n1: A3:400 r:100\n2: C4:400 r:100\n",
+       {253, 400, 254, 3, 65, 255, 100, 251},
+       {253, 400, 254, 3, 67, 255, 100, 251}},
+      // A length of 250 or more needs an empty step before the note, a call like a block
+      // command's: the channels spend two calls each and start the long notes together.
+      {"the step under a long length answers a block command",
+       "time :600\nbar\n1: A3:100 A2:400 r:100\n2: C4:100 C4:400 r:100\n",
+       {253, 100, 254, 3, 65, 253, 400, 254, 2, 65, 255, 100, 251},
+       {253, 100, 254, 3, 67, 253, 400, 0, 67, 255, 100, 251}},
+      // Voice 1 rings on from its A3 while voice 2 strikes a long C4: voice 1 rests there,
+      // and a rest waits one hold at most, so both are cut where that hold ends.
+      {"a voice ringing on under a long note rests in holds",
+       "time :500\nbar\n1: A3:500\n2: C4:100 C4:400\n",
+       {253, 100, 254, 3, 65, 0, 255, 249, 255, 151, 251},
+       {253, 100, 254, 3, 67, 253, 249, 67, 255, 151, 251}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ToolFolder folder;
+    WriteText(folder / "ring.song",
+              "lockstep\n" + header + "voice 1 tone ring\nvoice 2 tone ring\n" + c.bar);
+    const ToolRun run = RunZvr({"compile", folder / "ring.song", "-o", folder / "ring.zvr"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::vector<uint8_t> bytes = ReadBytes(folder / "ring.zvr");
+    EXPECT_EQ(WordsToEnd(bytes, 2, 1), c.first);
+    EXPECT_EQ(WordsToEnd(bytes, 2, 2), c.second);
+  }
+}
+
 std::string ManyNotes(int voices, int bars) {
   std::string text;
   for (int v = 1; v <= voices; ++v) text += "voice " + std::to_string(v) + " tone\n";
