@@ -11,6 +11,7 @@
 #include "song_dump.h"
 #include "song_runner.h"
 #include "song_source.h"
+#include "song_verdict.h"
 #include "vgm_writer.h"
 #include "zevrin_file.h"
 
@@ -84,6 +85,12 @@ int Compile(const std::string& sourcePath, const std::string& outputPath) {
 }
 
 int Dump(const std::string& path, bool asSource) {
+  const SongVerdict verdict = JudgeSongFile(path);
+  const std::string lead = asSource ? "# " : "";
+  std::printf("%sloader: %s\n", lead.c_str(), VerdictLine(verdict).c_str());
+  for (const std::string& note : verdict.notes) {
+    std::printf("%sloader: %s\n", lead.c_str(), note.c_str());
+  }
   ZevrinImage image;
   if (!ReadSongFile(path, image)) return exitFailed;
   if (!asSource) {
@@ -112,9 +119,15 @@ int Dump(const std::string& path, bool asSource) {
 }
 
 int Check(const std::string& path) {
-  const int16_t result = BeginSongRun(path);
-  std::printf("%s %d\n", SongResultName(result), result);
-  return result == SongLoaded ? 0 : exitFailed;
+  const SongVerdict verdict = JudgeSongFile(path);
+  std::printf("%s %d\n", SongResultName(verdict.result), verdict.result);
+  if (!verdict.reason.empty()) {
+    std::fprintf(stderr, "bouncetron-zvr: %s: %s\n", path.c_str(), verdict.reason.c_str());
+  }
+  for (const std::string& note : verdict.notes) {
+    std::fprintf(stderr, "bouncetron-zvr: %s: warning: %s\n", path.c_str(), note.c_str());
+  }
+  return verdict.result == SongLoaded ? 0 : exitFailed;
 }
 
 int Trace(const std::string& path, int64_t calls, int64_t intervalNs, double startSeconds) {
