@@ -81,6 +81,8 @@ int Compile(const std::string& sourcePath, const std::string& outputPath) {
     std::fprintf(stderr, "%s\n", error.c_str());
     return exitFailed;
   }
+  const std::string warning = EmptySongWarning(song);
+  if (!warning.empty()) std::fprintf(stderr, "%s: warning: %s\n", name.c_str(), warning.c_str());
   return 0;
 }
 
