@@ -32,15 +32,17 @@ const Command commands[] = {
      1},
     {"check",
      "check FILE",
-     "Loads FILE with the game's LoadSong and prints the result, e.g. \"SongLoaded 1\".\n"
-     "Exit status 0 only for a loaded song.",
+     "Loads FILE with the game's LoadSong and prints the result, e.g. \"SongLoaded 1\"; for a\n"
+     "file it does not load the standard error says which limit the file breaks, for one it\n"
+     "loads what of it the game never reads. Exit status 0 only for a loaded song.",
      {},
      {},
      1},
     {"dump",
      "dump [--source] FILE",
-     "Prints the header, the instruments and every channel's rows by their meaning.\n"
-     "--source prints a song source instead that compiles back to the same bytes.",
+     "Prints the loader's verdict, the header, the instruments and every channel's rows by\n"
+     "their meaning, marking rows past the buffer's end or its wrap point. --source prints\n"
+     "a song source instead that compiles back to the same bytes.",
      {},
      {"--source"},
      1},
