@@ -12,6 +12,9 @@
 namespace {
 
 constexpr uint8_t rhythmRegister = 0xBD;  // only AllKeysOff and the chip reset write it
+// Calls run in one pass of a channel when idle calls are skipped: a few for each of at most
+// 32767 rows (a command, a step, a key-on, the end of a hold and the release after it).
+constexpr int64_t mostCallsOfAPass = 8 * 32767;
 
 void BeginAt(int64_t firstCallNs, double startSeconds = 0.0) {
   ReplayOptions options;
@@ -56,7 +59,11 @@ bool StepChannelToEnd(const ChannelRun& run, bool skipIdleCalls, ChannelLoopEnd&
   const SongChannel& channel = currentSong.channels[run.channel];
   end = ChannelLoopEnd{};
   end.channel = static_cast<int>(run.channel) + 1;
+  int64_t calls = 0;
   for (int64_t now = run.firstCallNs; now <= run.limitNs && !end.reached; now += run.intervalNs) {
+    // Skipping, a pass through the longest channel takes fewer calls than this; a channel
+    // that has not met its end command by then goes round without one.
+    if (skipIdleCalls && ++calls > mostCallsOfAPass) break;
     if (now > run.firstCallNs) ReplayAdvanceNanoseconds(run.intervalNs);
     ReplayClearFmWrites();
     MusicTick();
