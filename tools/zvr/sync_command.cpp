@@ -38,7 +38,7 @@ SyncOutcome MeasureSync(const std::string& path, int64_t intervalNs, double star
       std::printf("loop %lld, from %.6f s:\n", static_cast<long long>(loop), firstCallNs / 1e9);
     for (const ChannelLoopEnd& end : ends) {
       if (!end.reached) {
-        std::printf("  channel %d never reaches its end command\n", end.channel);
+        if (detailed) std::printf("  channel %d never reaches its end command\n", end.channel);
         outcome.allEnded = false;
       } else if (detailed) {
         std::printf("  channel %d ends at %.6f s, drift %+.3f s\n", end.channel, end.endNs / 1e9,
