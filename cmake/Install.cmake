@@ -25,8 +25,7 @@ install(DIRECTORY ${BOUNCETRON_DATA_DIR}/ DESTINATION ${BOUNCETRON_INSTALL_DATA_
   FILES_MATCHING PATTERN "*.dat" PATTERN "*.zvr")
 install(FILES packaging/bouncetron.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 if(TARGET bouncetron_icon)
-  install(FILES ${CMAKE_BINARY_DIR}/bouncetron.png
-    DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/64x64/apps)
+  install(DIRECTORY ${BOUNCETRON_ICON_DIR}/ DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor)
 endif()
 install(FILES docs/man/bouncetron.6 DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
 install(FILES docs/man/bouncetron-zvr.1 docs/man/bouncetron-font.1
