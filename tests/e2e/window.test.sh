@@ -32,6 +32,17 @@ x_game_window_wait
 x_snap_until 20 "$x_work/menu.png" menu_on_item_1 || x_fail "the main menu did not appear with item 1 highlighted"
 menu_bytes=$(x_capture_bytes)
 x_note "main menu shown, highlight on item 1"
+
+# --- the window's icon is the game's, pixel for pixel the 64 x 64 picture the install ships
+# (_NET_WM_ICON: width, height, then each pixel as one ARGB number)
+shipped=$(convert "$BOUNCETRON_BINARY_DIR/icons/hicolor/64x64/apps/bouncetron.png" -depth 8 rgba:- |
+  od -An -v -tu1 | awk '{ for (i = 1; i <= NF; i++) b[n++] = $i }
+    END { printf "64, 64"; for (i = 0; i < n; i += 4)
+      printf ", %u", b[i + 3] * 16777216 + b[i] * 65536 + b[i + 1] * 256 + b[i + 2] }')
+window_icon=$(xprop -id "$x_game_window" -notype 32c _NET_WM_ICON | sed 's/^_NET_WM_ICON = //')
+[[ "$window_icon" == "$shipped" ]] ||
+  x_fail "the window's icon is not the shipped 64 x 64 icon: ${window_icon:0:80}..."
+x_note "the window carries the game's icon"
 x_keys Down
 x_snap_until 5 "$x_work/down.png" menu_on_item 2 || x_fail "Down did not move the highlight to item 2"
 x_keys Up Up
