@@ -1,8 +1,9 @@
 #!/bin/bash
-# The real game in a real window on a private X screen: the menu and its highlight, a match
-# started from item 1 with its court, paddles, ball and scoreboard, the song heard in the
-# match (in tune and in time with the song's own rendering), Escape back to a silent menu,
-# item 7 and the window's close button both ending the program with status 0.
+# The real game in a real window on a private X screen: the menu and its highlight, the
+# window's icon, a match started from item 1 with its court, paddles, ball and scoreboard,
+# the song heard in the match (in tune and in time with the song's own rendering), Escape
+# back to a silent menu, item 7 and the window's close button both ending the program with
+# status 0.
 set -euo pipefail
 source "$(dirname "$0")/x_session.sh"
 x_session_start
