@@ -51,7 +51,7 @@ x_note "what goes where"
 dpkg-deb --fsys-tarfile "$deb" | tar -t | sed 's|^\./|/|; /\/$/d' | sort >"$x_work/files.txt"
 id=$(basename "$(grep '^/usr/share/metainfo/.*\.metainfo\.xml$' "$x_work/files.txt")" .metainfo.xml)
 [[ -n "$id" ]] || x_fail "no metainfo in the package"
-for file in /usr/games/bouncetron /usr/lib/games/bouncetron/bouncetron \
+for file in /usr/games/bouncetron /usr/libexec/bouncetron/bouncetron \
   /usr/share/games/bouncetron/basefont.dat /usr/share/games/bouncetron/mking.zvr \
   /usr/share/games/bouncetron/sonata.zvr /usr/share/games/bouncetron/groovy.zvr \
   /usr/bin/bouncetron-zvr /usr/bin/bouncetron-font \
