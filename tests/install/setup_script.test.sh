@@ -2,7 +2,8 @@
 # scripts/install-deps.sh as players and testers meet it, with dpkg-query, apt-get and sudo
 # stood in for: nothing to do when all is there; without root or sudo the missing packages
 # and the one command that installs them, and a failing status; through sudo or as root
-# the packages installed; the play set without the test tools.
+# the packages installed; the play set without the test tools; and the game configured
+# without the test libraries.
 set -euo pipefail
 script="$BOUNCETRON_SOURCE_DIR/scripts/install-deps.sh"
 work=$(mktemp -d /tmp/bouncetron-setup.XXXXXX)
@@ -137,4 +138,15 @@ done
 for p in libgtest-dev libbenchmark-dev clang xvfb imagemagick sox lintian appstream; do
   grep -qx -- "$p" "$run/test.list" || fail "the test set does not install $p"
 done
+echo "-- the game configures without GoogleTest and Google Benchmark, saying what it skips"
+cmake -S "$BOUNCETRON_SOURCE_DIR" -B "$work/no-test-libraries" -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON \
+  -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON >"$work/configure.txt" 2>&1 ||
+  { cat "$work/configure.txt" >&2; fail "cmake does not configure without the test libraries"; }
+for what in Tests Benchmarks; do
+  [[ $(grep -c "^-- $what skipped: .* not installed" "$work/configure.txt") == 1 ]] ||
+    fail "no one line saying why the ${what,,} are skipped: $(grep -i skipped "$work/configure.txt")"
+done
+cmake --build "$work/no-test-libraries" --target help >"$work/targets.txt"
+grep -qx '\.\.\. bouncetron' "$work/targets.txt" || fail "no game to build without the test libraries"
+! grep -q '_tests$\|bouncetron-bench$' "$work/targets.txt" || fail "tests or benchmarks still built"
 echo "setup script test passed"
