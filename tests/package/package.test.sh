@@ -25,8 +25,8 @@ if git -C "$BOUNCETRON_SOURCE_DIR" rev-parse --is-inside-work-tree >/dev/null 2>
     while IFS= read -r -d '' file; do [[ -e "$file" ]] && printf '%s\0' "$file"; done |
     tar --null -T - -cf -) | tar -xf - -C "$source_copy"
 else
-  tar -C "$BOUNCETRON_SOURCE_DIR" --exclude='./build*' --exclude=./obj-* -cf - . |
-    tar -xf - -C "$source_copy"
+  tar -C "$BOUNCETRON_SOURCE_DIR" --exclude=./.git --exclude='./build*' --exclude='./obj-*' \
+    -cf - . | tar -xf - -C "$source_copy"
 fi
 jobs=${BOUNCETRON_PACKAGE_JOBS:-$(nproc)}
 started=$SECONDS
