@@ -9,3 +9,8 @@
 // rgb holds width * height pixels row by row, three bytes each. False when the sizes do not
 // agree or the file cannot be written.
 bool WritePng(const std::string& path, int width, int height, const std::vector<uint8_t>& rgb);
+
+// The same for a picture with transparency (the icon): rgba holds four bytes a pixel, the
+// fourth its opacity.
+bool WritePngWithAlpha(const std::string& path, int width, int height,
+                       const std::vector<uint8_t>& rgba);

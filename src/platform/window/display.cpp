@@ -15,6 +15,7 @@
 #include "platform/window/display_gl_probe.h"
 #include "platform/window/display_layout.h"
 #include "platform/window/display_renderer.h"
+#include "platform/window/window_icon.h"
 
 namespace {
 
@@ -119,6 +120,7 @@ bool OpenDisplayWindow(std::string& error) {
   }
   SDL_SetWindowMinimumSize(display.window, std::min(start.width, screenWidth),
                            std::min(start.height, screenWidth * 3 / 4));
+  SetGameWindowIcon(display.window);
   const SDL_Rect screens = AllScreens();
   if (screens.w > 0 && screens.h > 0) {
     SDL_SetWindowMaximumSize(display.window, std::max(screens.w, start.width),

@@ -22,6 +22,7 @@
 #include "platform/window/key_queue.h"
 #include "platform/window/terminal.h"
 #include "platform/window/window_host.h"
+#include "platform/window/window_icon.h"
 
 namespace {
 
@@ -270,6 +271,7 @@ bool StartWindowHost(std::string& error) {
   }
   InstallDisplayLossHandlers(PrepareForLostDisplay);
   wakeEventType = SDL_RegisterEvents(1);
+  PrepareWindowIcon();
   PrepareGameSeam();
   return true;
 }
