@@ -154,11 +154,11 @@ uint32_t DisplayWindowId() {
   return display.window != nullptr ? SDL_GetWindowID(display.window) : 0;
 }
 
-void ShowFrame(const HandedFrame& frame) {
+void ShowFrame(const HandedFrame& frame, bool windowChanged) {
   if (display.window == nullptr) return;
   display.frame = frame;
   display.haveFrame = true;
-  Present(false);
+  Present(windowChanged);
 }
 
 void RedrawDisplay() {

@@ -13,8 +13,9 @@ void CloseDisplayWindow();
 bool DisplayWindowIsOpen();
 uint32_t DisplayWindowId();
 
-// Shows a new frame: palette applied, scaled, presented.
-void ShowFrame(const HandedFrame& frame);
+// Shows a new frame: palette applied, scaled, presented. windowChanged: the window was
+// resized or uncovered since the last, so all of it is drawn again, not only the picture.
+void ShowFrame(const HandedFrame& frame, bool windowChanged);
 
 // Shows the last frame again, after the window was resized or uncovered.
 void RedrawDisplay();

@@ -296,7 +296,7 @@ int RunWindowHost(int (*game)()) {
     while (!state.gameEnded && TakeHostRequest(request, text)) HandleRequest(request, text, state);
     if (state.gameEnded) break;
     if (DisplayWindowIsOpen() && TakeHandedFrame(frame)) {
-      ShowFrame(frame);
+      ShowFrame(frame, state.redraw);
       WantNextFrame(false);
       WakeKeyWaiter();
       state.lookingSince = SteadyClock::now();
