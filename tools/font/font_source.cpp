@@ -1,10 +1,12 @@
-// Reads and writes the font source text. Kept free of the game library: the build runs it
-// to compile the 8 x 8 text font into the game before that library exists.
+// Reads and writes the font source text. Kept free of the game library (the file handling
+// it shares is not of the game): the build runs it to compile the 8 x 8 text font into the
+// game before that library exists.
 #include "font_source.h"
 
-#include <fstream>
 #include <sstream>
 #include <vector>
+
+#include "platform/tool_files.h"
 
 namespace {
 
@@ -222,14 +224,9 @@ bool ParseFontSource(const std::string& text, const std::string& fileName, FontS
 }
 
 bool ReadFontSourceFile(const std::string& path, FontSource& font, std::string& error) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) {
-    error = path + ": cannot be read";
-    return false;
-  }
-  std::ostringstream text;
-  text << file.rdbuf();
-  return ParseFontSource(text.str(), path, font, error);
+  std::string text;
+  if (!ReadInputFile(path, text, error)) return false;
+  return ParseFontSource(text, path, font, error);
 }
 
 std::string DefaultGlyphLabel(int code) {
