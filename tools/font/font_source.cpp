@@ -10,8 +10,11 @@
 
 namespace {
 
+// What separates words and is trimmed from lines; the trimming and the word splitting both
+// go by it, so a trimmed line that is not empty always has a first word.
+constexpr const char* blanks = " \t\r\n\v\f";
+
 std::string Trim(const std::string& text) {
-  const char* blanks = " \t\r\n";
   size_t first = text.find_first_not_of(blanks);
   if (first == std::string::npos) return "";
   size_t last = text.find_last_not_of(blanks);
@@ -20,9 +23,12 @@ std::string Trim(const std::string& text) {
 
 std::vector<std::string> SplitWords(const std::string& text) {
   std::vector<std::string> words;
-  std::istringstream stream(text);
-  std::string word;
-  while (stream >> word) words.push_back(word);
+  size_t start = text.find_first_not_of(blanks);
+  while (start != std::string::npos) {
+    const size_t end = text.find_first_of(blanks, start);
+    words.push_back(text.substr(start, end - start));
+    start = end == std::string::npos ? end : text.find_first_not_of(blanks, end);
+  }
   return words;
 }
 
@@ -99,6 +105,7 @@ struct ParseState {
 
   bool ReadRow(int line, const std::string& trimmed) {
     std::vector<std::string> words = SplitWords(trimmed);
+    if (words.empty()) return true;
     if (words[0] == "glyph" || words[0] == "size") return Fail(line, MissingRows());
     const std::string& row = words[0];
     for (size_t column = 0; column < row.size(); ++column) {
@@ -187,6 +194,7 @@ struct ParseState {
     justEndedGlyph = false;
     if (trimmed[0] == '#') return true;
     std::vector<std::string> words = SplitWords(trimmed);
+    if (words.empty()) return true;
     if (words[0] == "size") return ReadSize(line, words);
     if (words[0] == "glyph") return ReadGlyph(line, words);
     if (!sizeSeen)
