@@ -28,8 +28,8 @@ std::string BaseName(const std::string& path) {
 bool ReadSongFile(const std::string& path, ZevrinImage& image) {
   std::vector<uint8_t> bytes;
   std::string error;
-  if (!ReadWholeFile(path, bytes)) {
-    std::fprintf(stderr, "bouncetron-zvr: cannot read %s\n", path.c_str());
+  if (!ReadWholeFile(path, bytes, error)) {
+    std::fprintf(stderr, "bouncetron-zvr: %s\n", error.c_str());
     return false;
   }
   if (!DecodeZevrin(bytes, image, error)) {
@@ -67,18 +67,21 @@ bool EndsWith(const std::string& text, const std::string& tail) {
 
 int Compile(const std::string& sourcePath, const std::string& outputPath) {
   std::vector<uint8_t> text;
-  if (!ReadWholeFile(sourcePath, text)) {
-    std::fprintf(stderr, "bouncetron-zvr: cannot read %s\n", sourcePath.c_str());
+  std::string error;
+  if (!ReadWholeFile(sourcePath, text, error)) {
+    std::fprintf(stderr, "bouncetron-zvr: %s\n", error.c_str());
     return exitFailed;
   }
   SongSource song;
   ZevrinImage image;
-  std::string error;
   const std::string name = BaseName(sourcePath);
   if (!ParseSongSource(std::string(text.begin(), text.end()), name, song, error) ||
-      !CompileSong(song, name, image, error) ||
-      !WriteFileWhole(outputPath, EncodeZevrin(image), error)) {
+      !CompileSong(song, name, image, error)) {
     std::fprintf(stderr, "%s\n", error.c_str());
+    return exitFailed;
+  }
+  if (!WriteFileWhole(outputPath, EncodeZevrin(image), error)) {
+    std::fprintf(stderr, "bouncetron-zvr: %s\n", error.c_str());
     return exitFailed;
   }
   return 0;
@@ -144,9 +147,8 @@ int Render(const std::string& path, const std::string& output, int64_t durationN
   }
   std::string error;
   if (vgm ? !WriteFileWhole(output, EncodeVgm(writes, durationNs), error)
-          : !RenderFmWritesToWav(writes, durationNs, output)) {
-    std::fprintf(stderr, "bouncetron-zvr: %s\n",
-                 error.empty() ? ("cannot write " + output).c_str() : error.c_str());
+          : !RenderFmWritesToWav(writes, durationNs, output, error)) {
+    std::fprintf(stderr, "bouncetron-zvr: %s\n", error.c_str());
     return exitFailed;
   }
   return 0;
