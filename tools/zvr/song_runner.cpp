@@ -85,7 +85,12 @@ std::vector<ChannelLoopEnd> MeasureLoopEnds(const std::string& path, int64_t fir
     }
     ChannelLoopEnd end;
     end.channel = static_cast<int>(c) + 1;
+    int64_t calls = 0;
     for (int64_t now = firstCallNs; now <= limitNs && !end.reached; now += intervalNs) {
+      if (++calls > maxSongRunCalls) {
+        end.cutShort = true;
+        break;
+      }
       if (now > firstCallNs) ReplayAdvanceNanoseconds(intervalNs);
       ReplayClearFmWrites();
       MusicTick();

@@ -22,15 +22,21 @@ void RunSongCalls(int64_t calls, int64_t intervalNs, SongCallHandler onCall, voi
 std::vector<FmRegisterWrite> SongRunWrites(const std::string& path, int64_t durationNs,
                                            int64_t intervalNs, int16_t& loadResult);
 
+// The most MusicTick calls one run makes: a few seconds of work, and 100 s of song at the
+// smallest interval the tool takes. A run that would need more stops there and says so.
+inline constexpr int64_t maxSongRunCalls = 100000000;
+
 struct ChannelLoopEnd {
   int channel = 0;
   bool reached = false;
-  int64_t endNs = 0;  // virtual time of the call that met the channel's end command
+  bool cutShort = false;  // not reached within maxSongRunCalls calls, before limitNs
+  int64_t endNs = 0;      // virtual time of the call that met the channel's end command
 };
 
 // Steps each enabled channel on its own (the others disabled, so that no other channel's end
 // command cuts it short), the first call at firstCallNs, until its end command rewinds the
-// song or limitNs passes. The clock reads startSeconds since midnight at virtual time 0.
+// song, limitNs passes or maxSongRunCalls calls have been made. The clock reads startSeconds since
+// midnight at virtual time 0.
 std::vector<ChannelLoopEnd> MeasureLoopEnds(const std::string& path, int64_t firstCallNs,
                                             int64_t intervalNs, int64_t limitNs,
                                             double startSeconds = 0.0);

@@ -139,6 +139,15 @@ int Render(const std::string& path, const std::string& output, int64_t durationN
     }
     if (earliest != INT64_MAX) durationNs = earliest + 1000000000;
   }
+  const int64_t calls = durationNs / intervalNs + 1;
+  if (calls > maxSongRunCalls) {
+    std::fprintf(stderr,
+                 "bouncetron-zvr: %s: %.3f s at an interval of %.6f s takes %lld calls, more "
+                 "than the %lld a run may make; choose a longer interval\n",
+                 path.c_str(), durationNs / 1e9, intervalNs / 1e9, static_cast<long long>(calls),
+                 static_cast<long long>(maxSongRunCalls));
+    return exitFailed;
+  }
   int16_t result = 0;
   const std::vector<FmRegisterWrite> writes = SongRunWrites(path, durationNs, intervalNs, result);
   if (result != SongLoaded) {
@@ -171,7 +180,15 @@ int Sync(const std::string& path, int64_t intervalNs, int64_t loops, double star
     std::printf("loop %lld, from %.6f s:\n", static_cast<long long>(loop), firstCallNs / 1e9);
     for (const ChannelLoopEnd& end : ends) {
       if (!end.reached) {
-        std::printf("  channel %d never reaches its end command\n", end.channel);
+        if (end.cutShort) {
+          std::printf(
+              "  channel %d never reaches its end command within %lld calls (%.3f s), "
+              "the most a run makes\n",
+              end.channel, static_cast<long long>(maxSongRunCalls),
+              maxSongRunCalls * (intervalNs / 1e9));
+        } else {
+          std::printf("  channel %d never reaches its end command\n", end.channel);
+        }
         allEnded = false;
         continue;
       }
