@@ -12,3 +12,10 @@
 bool WritePng(const std::string& path, int width, int height, const std::vector<uint8_t>& rgb,
               std::string& error);
 bool WritePng(const std::string& path, int width, int height, const std::vector<uint8_t>& rgb);
+
+// The same for a picture with transparency (the icon): rgba holds four bytes a pixel, the
+// fourth its opacity.
+bool WritePngWithAlpha(const std::string& path, int width, int height,
+                       const std::vector<uint8_t>& rgba, std::string& error);
+bool WritePngWithAlpha(const std::string& path, int width, int height,
+                       const std::vector<uint8_t>& rgba);

@@ -72,6 +72,11 @@ struct PitchCase {
   double expectedHz;  // the chip's relation: fNumber * 49716 / 2^(20 - block)
 };
 
+void PrintTo(const PitchCase& c, std::ostream* os) {
+  *os << "fNumber 0x" << std::hex << c.fNumber << std::dec << ", block " << c.block << ", "
+      << c.expectedHz << " Hz";
+}
+
 class EmulatorPitch : public testing::TestWithParam<PitchCase> {};
 
 TEST_P(EmulatorPitch, MatchesTheChipsFrequencyRelation) {
@@ -89,7 +94,11 @@ INSTANTIATE_TEST_SUITE_P(Notes, EmulatorPitch,
                          testing::Values(PitchCase{0x241, 4, 437.71},  // A, the tuning note
                                          PitchCase{0x16B, 4, 275.21},  // C sharp, lowest of a block
                                          PitchCase{0x2AE, 4, 520.41},  // C, highest of a block
-                                         PitchCase{0x241, 5, 875.42}));  // A an octave up
+                                         PitchCase{0x241, 5, 875.42}),  // A an octave up
+                         [](const testing::TestParamInfo<PitchCase>& info) {
+                           return "FNumber" + std::to_string(info.param.fNumber) + "Block" +
+                                  std::to_string(info.param.block);
+                         });
 
 TEST(Emulator, WaveformWritesAreIgnoredUnlessRegisterOneEnablesThem) {
   const auto play = [](bool enableWaveforms, bool writeWaveforms) {

@@ -22,6 +22,12 @@ struct DeviceCase {
   int hiccupEvery;  // every so many callbacks one comes 8 ms late (0: never)
 };
 
+void PrintTo(const DeviceCase& c, std::ostream* os) {
+  *os << c.name << ": " << c.bufferFrames << "-frame buffers, drift " << c.driftPpm
+      << " ppm, jitter " << c.jitterMs << " ms, "
+      << (c.hiccupEvery > 0 ? "a hiccup every " + std::to_string(c.hiccupEvery) : "no hiccups");
+}
+
 // Deterministic white noise in [-1, 1) (splitmix64).
 struct Noise {
   uint64_t state = 0x2545F4914F6CDD1DULL;

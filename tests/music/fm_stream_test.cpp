@@ -51,7 +51,10 @@ TEST_P(BufferSize, GivesTheSameSoundAsOneFrameAtATime) {
   EXPECT_EQ(Render(voiceAndNotes, GetParam(), 4000), reference);
 }
 
-INSTANTIATE_TEST_SUITE_P(Frames, BufferSize, testing::Values(7, 64, 512, 1024, 4096));
+INSTANTIATE_TEST_SUITE_P(Frames, BufferSize, testing::Values(7, 64, 512, 1024, 4096),
+                         [](const testing::TestParamInfo<int>& info) {
+                           return "Frames" + std::to_string(info.param);
+                         });
 
 TEST(FmStream, KeyOffAndKeyOnInOneBufferAreBothHeard) {
   // The re-struck note inside one 4096-frame buffer sounds just as it does with the key-off

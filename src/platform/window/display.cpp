@@ -9,6 +9,7 @@
 
 #include "platform/screen.h"
 #include "platform/window/display_layout.h"
+#include "platform/window/window_icon.h"
 
 namespace {
 
@@ -94,6 +95,7 @@ bool OpenDisplayWindow(std::string& error) {
     return false;
   }
   SDL_SetWindowMinimumSize(display.window, screenWidth, screenWidth * 3 / 4);
+  SetGameWindowIcon(display.window);
   display.renderer =
       SDL_CreateRenderer(display.window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
   if (display.renderer == nullptr) display.renderer = SDL_CreateRenderer(display.window, -1, 0);

@@ -19,6 +19,7 @@
 #include "platform/window/key_queue.h"
 #include "platform/window/terminal.h"
 #include "platform/window/window_host.h"
+#include "platform/window/window_icon.h"
 
 namespace {
 
@@ -230,6 +231,7 @@ bool StartWindowHost(std::string& error) {
     return false;
   }
   wakeEventType = SDL_RegisterEvents(1);
+  PrepareWindowIcon();
   PrepareGameSeam();
   return true;
 }
