@@ -159,6 +159,8 @@ TEST(KeyMapTest, TerminalBytesBecomeKeys) {
       {"F10", "\x1b[21~", {Extended('D')}},
       {"F12 has no key", "\x1b[24~", {}},
       {"a sequence cut short", "\x1b[1;", {}},
+      {"a number past any key's", "\x1b[4294967298~", {}},
+      {"a number past any int, then a key", "\x1b[99999999999999999999~x", {"x"}},
       {"keys around a sequence", "ab\x1b[Bc", {"a", "b", Extended('P'), "c"}},
       {"UTF-8 text", "\xC3\xA9", {"\x82"}},
       {"a character code page 437 lacks", "\xE2\x82\xAC", {}},

@@ -140,10 +140,13 @@ void AppendCp437Key(char32_t codePoint, std::vector<std::string>& keys) {
 // The key a terminal escape sequence stands for, "" for one the game has no key for.
 std::string KeyFromEscapeSequence(char introducer, const std::string& parameters, char final) {
   if (final == '~') {
+    // Every key's number has two digits at most; a longer one stands for no key, and is not
+    // added up past what an int holds.
+    constexpr int noKeyNumber = 1000;
     int number = 0;
     for (char c : parameters) {
       if (c == ';') break;
-      if (c >= '0' && c <= '9') number = number * 10 + (c - '0');
+      if (c >= '0' && c <= '9' && number < noKeyNumber) number = number * 10 + (c - '0');
     }
     switch (number) {
       case 1:
