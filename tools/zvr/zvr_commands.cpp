@@ -7,11 +7,11 @@
 
 #include "music/song.h"
 #include "platform/replay/replay_host.h"
+#include "platform/vgm_writer.h"
 #include "song_compiler.h"
 #include "song_dump.h"
 #include "song_runner.h"
 #include "song_source.h"
-#include "vgm_writer.h"
 #include "zevrin_file.h"
 
 namespace {
