@@ -1,0 +1,83 @@
+// The window's title as its status line. Announcements may come from any thread; an SDL timer
+// brings the event loop round when one runs out, so the title never goes stale.
+#include "platform/window/window_status.h"
+
+#include <SDL2/SDL.h>
+
+#include <atomic>
+#include <chrono>
+#include <mutex>
+
+#include "platform/window/display.h"
+#include "platform/window/game_pause.h"
+
+namespace {
+
+using SteadyClock = std::chrono::steady_clock;
+constexpr auto announcementLasts = std::chrono::milliseconds(3000);
+
+std::mutex statusMutex;
+std::string announcement;  // guarded by statusMutex
+SteadyClock::time_point announcedAt{};
+bool announcementChanged = false;
+
+std::atomic<uint32_t> wakeEventType{0};  // 0 until the main thread registered it
+std::string shownTitle;                  // main thread only
+
+void PushWake() {
+  const uint32_t type = wakeEventType.load();
+  if (type == 0) return;
+  SDL_Event event;
+  SDL_zero(event);
+  event.type = type;
+  SDL_PushEvent(&event);
+}
+
+Uint32 WakeWhenOver(Uint32, void*) {
+  PushWake();
+  return 0;
+}
+
+}  // namespace
+
+std::string WindowTitleFor(bool paused, const std::string& message) {
+  std::string title = "Bouncetron";
+  if (paused) title += " (paused)";
+  if (!message.empty()) title += " - " + message;
+  return title;
+}
+
+void AnnounceInTitle(const std::string& message) {
+  {
+    const std::lock_guard<std::mutex> lock(statusMutex);
+    announcement = message;
+    announcedAt = SteadyClock::now();
+    announcementChanged = true;
+  }
+  PushWake();
+}
+
+void ServeWindowStatus() {
+  if (wakeEventType.load() == 0) wakeEventType.store(SDL_RegisterEvents(1));
+  std::string message;
+  {
+    const std::lock_guard<std::mutex> lock(statusMutex);
+    if (announcementChanged) {
+      announcementChanged = false;
+      SDL_AddTimer(static_cast<Uint32>(announcementLasts.count()) + 10, WakeWhenOver, nullptr);
+    }
+    if (!announcement.empty() && SteadyClock::now() - announcedAt >= announcementLasts) {
+      announcement.clear();
+    }
+    message = announcement;
+  }
+  SDL_Window* window = SDL_GetWindowFromID(DisplayWindowId());
+  if (window == nullptr) {
+    shownTitle.clear();
+    return;
+  }
+  const std::string title = WindowTitleFor(GamePaused(), message);
+  if (title == shownTitle) return;
+  SDL_SetWindowTitle(window, title.c_str());
+  shownTitle = title;
+}
