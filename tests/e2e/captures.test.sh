@@ -61,15 +61,24 @@ x_keys F12
 wait_for_files 4 "$shots"
 [[ "$(find "$shots" -name '*.png' | wc -l)" == 4 ]] || x_fail "a second screenshot replaced the first"
 
-# --- a recording of the speed screen's note, paused for a while in the middle
+# --- a recording of the speed screen's note, paused for a while in the middle, and stopped
+# while paused
 x_keys shift+F12
+started=$(x_now_ms)
 x_keys Down Down Down Down Return
 sleep 0.8
 x_keys Pause
+paused=$(x_now_ms)
 sleep 1.2
 x_keys Pause
+resumed=$(x_now_ms)
 sleep 2.5
+x_keys Pause
+paused_again=$(x_now_ms)
+sleep 0.8
 x_keys shift+F12
+sleep 0.3
+x_keys Pause
 tunes="$home/Tunes/Bouncetron"
 deadline=$((SECONDS + 10))
 until [[ "$(x_title)" == *recorded* ]]; do
@@ -89,11 +98,14 @@ read -r note_stretches note_start note_hz <<<"$note"
   x_fail "the recorded note sounds in $note_stretches stretches of 0.1 s, not 20: $(awk '{ printf "%s:%s ", $1, $2 }' "$x_work/recorded.pitch")"
 awk -v hz="$note_hz" 'BEGIN { exit hz > 435 && hz < 445 ? 0 : 1 }' || x_fail "the recorded note is at $note_hz Hz, not A4"
 wav_seconds=$(soxi -D "$wav")
+played=$(((paused - started) + (paused_again - resumed)))
+awk -v w="$wav_seconds" -v p="$played" 'BEGIN { d = w - p / 1000; exit d * d < 0.15 * 0.15 ? 0 : 1 }' ||
+  x_fail "the recording lasts $wav_seconds s, but the game played $played ms of it"
 [[ "$(head -c 4 "$vgm")" == "Vgm " ]] || x_fail "$vgm is no VGM file"
 vgm_samples=$(od -An -t u4 -j 24 -N 4 "$vgm" | tr -d ' ')
 awk -v w="$wav_seconds" -v v="$vgm_samples" -v r="$rate" 'BEGIN { d = w - v / r; exit d * d < 0.01 * 0.01 ? 0 : 1 }' ||
   x_fail "the WAV lasts $wav_seconds s, the VGM $vgm_samples samples"
-x_note "Shift+F12 recorded $wav_seconds s with the note whole at $note_hz Hz from $note_start s, in WAV and VGM"
+x_note "Shift+F12 recorded $wav_seconds s of $played ms played, the note whole at $note_hz Hz from $note_start s, in WAV and VGM"
 x_keys Escape
 
 # --- a pictures folder that cannot be made: one line, and the game goes on

@@ -17,7 +17,9 @@ std::atomic<bool> pauseOnFocusLoss{true};
 std::mutex pauseMutex;
 std::condition_variable pauseChanged;
 bool wakeHeldGame = false;  // guarded by pauseMutex
-int64_t pausedNs = 0;       // game thread only
+// Game thread only: the pauses that are over, and when the one going on began (0: none).
+int64_t pausedNs = 0;
+int64_t heldSinceNs = 0;
 
 int64_t SteadyNowNs() {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(
@@ -67,6 +69,7 @@ void ClearPauses() {
 void HoldGameWhilePaused(void (*whileHeld)()) {
   if (pauseReasons.load(std::memory_order_relaxed) == 0) return;
   const int64_t heldAt = SteadyNowNs();
+  heldSinceNs = heldAt;
   QueueAudioHold(true, heldAt);
   std::unique_lock<std::mutex> lock(pauseMutex);
   while (pauseReasons.load() != 0) {
@@ -79,10 +82,13 @@ void HoldGameWhilePaused(void (*whileHeld)()) {
   lock.unlock();
   const int64_t releasedAt = SteadyNowNs();
   pausedNs += releasedAt - heldAt;
+  heldSinceNs = 0;
   QueueAudioHold(false, releasedAt);
 }
 
 int64_t PausedNanoseconds() {
+  // Read while held (a recording stopped during the pause), the clocks stand where it began.
+  if (heldSinceNs != 0) return pausedNs + (SteadyNowNs() - heldSinceNs);
   return pausedNs;
 }
 

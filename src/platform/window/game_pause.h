@@ -20,7 +20,8 @@ void ClearPauses();
 // game, and its sound, until it is let go. whileHeld runs each time the held game is woken.
 void HoldGameWhilePaused(void (*whileHeld)());
 
-// Game thread: the time the game has stood paused, all pauses together.
+// Game thread: the time the game has stood paused, all pauses together, the one it stands
+// in now included.
 int64_t PausedNanoseconds();
 
 // Any thread: a held game runs its whileHeld once more, and stays held.
