@@ -9,6 +9,7 @@
 
 #include "platform/screen.h"
 #include "platform/window/display_layout.h"
+#include "platform/window/status_overlay.h"
 
 namespace {
 
@@ -75,6 +76,9 @@ void DrawPicture() {
   SDL_RenderCopy(display.renderer,
                  display.sharpTexture != nullptr ? display.sharpTexture : display.frameTexture,
                  nullptr, &target);
+  if ((SDL_GetWindowFlags(display.window) & SDL_WINDOW_FULLSCREEN) != 0) {
+    DrawStatusOverlay(display.renderer, picture);
+  }
 }
 
 void Present() {

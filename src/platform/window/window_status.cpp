@@ -22,7 +22,9 @@ SteadyClock::time_point announcedAt{};
 bool announcementChanged = false;
 
 std::atomic<uint32_t> wakeEventType{0};  // 0 until the main thread registered it
-std::string shownTitle;                  // main thread only
+// Main thread only.
+std::string shownTitle;
+std::string shownLine;
 
 void PushWake() {
   const uint32_t type = wakeEventType.load();
@@ -74,10 +76,19 @@ void ServeWindowStatus() {
   SDL_Window* window = SDL_GetWindowFromID(DisplayWindowId());
   if (window == nullptr) {
     shownTitle.clear();
+    shownLine.clear();
     return;
   }
-  const std::string title = WindowTitleFor(GamePaused(), message);
+  const bool paused = GamePaused();
+  const std::string title = WindowTitleFor(paused, message);
   if (title == shownTitle) return;
   SDL_SetWindowTitle(window, title.c_str());
   shownTitle = title;
+  shownLine = paused ? (message.empty() ? "paused" : "paused - " + message) : message;
+  // In full screen the line is drawn over the picture: a paused game sends no new frames.
+  if ((SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0) RedrawDisplay();
+}
+
+std::string WindowStatusLine() {
+  return shownLine;
 }

@@ -11,5 +11,9 @@ void AnnounceInTitle(const std::string& message);
 // up to date with the pause and the announcement, whose time may have run out.
 void ServeWindowStatus();
 
+// Main thread: what the title tells after the game's name, "" when nothing: "paused", the
+// announcement, or both, for the display to draw where the title cannot be seen.
+std::string WindowStatusLine();
+
 // The title for a state: "Bouncetron", then " (paused)", then " - " and the announcement.
 std::string WindowTitleFor(bool paused, const std::string& announcement);
