@@ -108,13 +108,17 @@ std::vector<int16_t> RenderWithHold(const std::vector<DueWrite>& writes, int64_t
     FmBuffer buffer =
         BeginFmBuffer(stream, out.data() + 2 * start, std::min(bufferFrames, totalFrames - start));
     for (;;) {
-      const int64_t writeFrame = next < writes.size() ? writes[next].frame : INT64_MAX;
-      const int64_t shifted = writeFrame >= holdFrame ? writeFrame + heldFrames : writeFrame;
+      // Writes due from the hold on wait as long as it lasts; with none left, the holds alone.
+      const bool writesLeft = next < writes.size();
+      const int64_t writeFrame = writesLeft ? writes[next].frame : 0;
+      const int64_t shifted = !writesLeft               ? INT64_MAX
+                              : writeFrame >= holdFrame ? writeFrame + heldFrames
+                                                        : writeFrame;
       const int64_t holdAt = holdsApplied == 0 ? holdFrame : holdFrame + heldFrames;
       if (holdsApplied < 2 && holdAt <= shifted) {
         if (!ApplyFmHoldInBuffer(stream, buffer, holdAt, holdsApplied == 0)) break;
         ++holdsApplied;
-      } else if (next < writes.size()) {
+      } else if (writesLeft) {
         if (!ApplyFmWriteInBuffer(stream, buffer, shifted, writes[next].reg, writes[next].value))
           break;
         ++next;
