@@ -106,11 +106,14 @@ vgm_samples=$(od -An -t u4 -j 24 -N 4 "$vgm" | tr -d ' ')
 awk -v w="$wav_seconds" -v v="$vgm_samples" -v r="$rate" 'BEGIN { d = w - v / r; exit d * d < 0.01 * 0.01 ? 0 : 1 }' ||
   x_fail "the WAV lasts $wav_seconds s, the VGM $vgm_samples samples"
 x_note "Shift+F12 recorded $wav_seconds s of $played ms played, the note whole at $note_hz Hz from $note_start s, in WAV and VGM"
+# Out through item 7, as a player leaves: the game ends as usual after its captures.
 x_keys Escape
+x_snap_until 10 "$x_work/menu-after.png" menu_on_item_1 || x_fail "no menu after the speed screen"
+x_keys Up Return
+x_game_wait_exit 10
+[[ "$x_exit_status" == 0 ]] || x_fail "item 7 after the captures: '$x_exit_status', not status 0"
 
 # --- a pictures folder that cannot be made: one line, and the game goes on
-x_game_stop_now() { kill -TERM "$x_game_pid"; x_game_wait_exit 5; }
-x_game_stop_now
 blocked="$x_work/blocked"
 mkdir -p "$blocked"
 : >"$blocked/Pictures"

@@ -78,7 +78,8 @@ std::mutex sessionMutex;
 std::condition_variable sessionsChanged;
 std::deque<std::shared_ptr<Session>> sessions;  // guarded by sessionMutex; the writer's queue
 bool writerIdle = true;                         // guarded by sessionMutex
-bool writerStarted = false;                     // main thread only
+bool writerQuits = false;                       // guarded by sessionMutex
+std::thread writer;                             // started and joined by the main thread
 
 int64_t GameNowNs() {
   return HostNowNanoseconds(HostClockUse::ClockRead);
@@ -160,7 +161,7 @@ void Finish(Session& session, int64_t endNs) {
 
 void RunWriter() {
   std::unique_lock<std::mutex> lock(sessionMutex);
-  for (;;) {
+  while (!writerQuits) {
     sessionsChanged.wait_for(lock, writerPeriod);
     while (!sessions.empty()) {
       const std::shared_ptr<Session> current = sessions.front();
@@ -189,12 +190,9 @@ void RunWriter() {
   }
 }
 
+// The writer sleeps between recordings, until FinishRecordings ends it.
 void StartWriterOnce() {
-  if (writerStarted) return;
-  writerStarted = true;
-  // The writer sleeps between recordings; at the end of the program FinishRecordings has
-  // made sure it has nothing left to do.
-  std::thread(RunWriter).detach();
+  if (!writer.joinable()) writer = std::thread(RunWriter);
 }
 
 // Game thread.
@@ -278,15 +276,19 @@ void RecordFmWrite(uint8_t reg, uint8_t value) {
 }
 
 void FinishRecordings() {
-  std::unique_lock<std::mutex> lock(sessionMutex);
-  if (sessions.empty()) return;
-  // The game thread is done or about to be ended with the program: the recording ends at its
-  // last write. Writes it might still make are not waited for.
-  Session& last = *sessions.back();
-  if (!last.ended) {
-    last.ended = true;
-    last.endNs = gameSide.lastWriteNs.load();
+  if (!writer.joinable()) return;
+  {
+    std::unique_lock<std::mutex> lock(sessionMutex);
+    // The game thread is done or about to be ended with the program: a recording still
+    // going ends at its last write. Writes it might still make are not waited for.
+    if (!sessions.empty() && !sessions.back()->ended) {
+      sessions.back()->ended = true;
+      sessions.back()->endNs = gameSide.lastWriteNs.load();
+    }
+    sessionsChanged.notify_all();
+    sessionsChanged.wait(lock, [] { return sessions.empty() && writerIdle; });
+    writerQuits = true;
   }
   sessionsChanged.notify_all();
-  sessionsChanged.wait(lock, [] { return sessions.empty() && writerIdle; });
+  writer.join();
 }
