@@ -20,11 +20,17 @@ std::mutex statusMutex;
 std::string announcement;  // guarded by statusMutex
 SteadyClock::time_point announcedAt{};
 bool announcementChanged = false;
+uint64_t announcementCount = 0;  // every new announcement and every expiry counts one
 
 std::atomic<uint32_t> wakeEventType{0};  // 0 until the main thread registered it
-// Main thread only.
+// Main thread only: what the title shows, and of which state, so that the event loop's
+// every turn costs a comparison only.
 std::string shownTitle;
 std::string shownLine;
+std::string shownAnnouncement;
+uint32_t shownWindowId = 0;
+uint64_t shownCount = 0;
+bool shownPaused = false;
 
 void PushWake() {
   const uint32_t type = wakeEventType.load();
@@ -55,6 +61,7 @@ void AnnounceInTitle(const std::string& message) {
     announcement = message;
     announcedAt = SteadyClock::now();
     announcementChanged = true;
+    ++announcementCount;
   }
   PushWake();
 }
@@ -62,6 +69,7 @@ void AnnounceInTitle(const std::string& message) {
 void ServeWindowStatus() {
   if (wakeEventType.load() == 0) wakeEventType.store(SDL_RegisterEvents(1));
   std::string message;
+  uint64_t count = 0;
   {
     const std::lock_guard<std::mutex> lock(statusMutex);
     if (announcementChanged) {
@@ -70,21 +78,30 @@ void ServeWindowStatus() {
     }
     if (!announcement.empty() && SteadyClock::now() - announcedAt >= announcementLasts) {
       announcement.clear();
+      ++announcementCount;
     }
-    message = announcement;
+    count = announcementCount;
+    if (count != shownCount) message = announcement;
   }
-  SDL_Window* window = SDL_GetWindowFromID(DisplayWindowId());
+  const uint32_t windowId = DisplayWindowId();
+  const bool paused = GamePaused();
+  if (windowId == shownWindowId && count == shownCount && paused == shownPaused) return;
+  if (count == shownCount) message = shownAnnouncement;
+  shownWindowId = windowId;
+  shownCount = count;
+  shownPaused = paused;
+  shownAnnouncement = message;
+  SDL_Window* window = SDL_GetWindowFromID(windowId);
   if (window == nullptr) {
     shownTitle.clear();
     shownLine.clear();
     return;
   }
-  const bool paused = GamePaused();
   const std::string title = WindowTitleFor(paused, message);
+  shownLine = paused ? (message.empty() ? "paused" : "paused - " + message) : message;
   if (title == shownTitle) return;
   SDL_SetWindowTitle(window, title.c_str());
   shownTitle = title;
-  shownLine = paused ? (message.empty() ? "paused" : "paused - " + message) : message;
   // In full screen the line is drawn over the picture: a paused game sends no new frames.
   if ((SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0) RedrawDisplay();
 }
