@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "build_settings.h"
 #include "display/glyph_font.h"
 #include "font_preview.h"
 #include "font_source.h"
@@ -16,6 +17,7 @@ const char* usage =
     "usage: bouncetron-font compile SRC -o basefont.dat\n"
     "       bouncetron-font dump basefont.dat [-o SRC]\n"
     "       bouncetron-font preview basefont.dat -o sheet.png [--scale N]\n"
+    "       bouncetron-font --help | --version\n"
     "\n"
     "compile  reads a 'size 9x9' font source and writes the 10,368-byte glyph file.\n"
     "dump     writes a glyph file back as font source (to standard output without -o).\n"
@@ -89,6 +91,10 @@ int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
     std::fputs(usage, stdout);
+    return 0;
+  }
+  if (args.size() == 1 && args[0] == "--version") {
+    std::printf("bouncetron-font %s\n", gameVersion);
     return 0;
   }
   if (args.empty()) return BadArguments("a command is needed");

@@ -7,12 +7,12 @@
 
 #include "music/song.h"
 #include "platform/replay/replay_host.h"
+#include "platform/vgm_writer.h"
 #include "song_compiler.h"
 #include "song_dump.h"
 #include "song_runner.h"
 #include "song_source.h"
 #include "song_verdict.h"
-#include "vgm_writer.h"
 #include "zevrin_file.h"
 
 namespace {

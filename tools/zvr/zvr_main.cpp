@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "build_settings.h"
 #include "platform/tool_files.h"
 #include "song_player.h"
 #include "zvr_commands.h"
@@ -87,6 +88,7 @@ const Command commands[] = {
 
 int Usage(std::FILE* out = stderr) {
   std::fputs("usage: bouncetron-zvr COMMAND ARGUMENTS (COMMAND --help for more)\n", out);
+  std::fputs("       bouncetron-zvr --help | --version\n", out);
   for (const Command& command : commands) std::fprintf(out, "  bouncetron-zvr %s\n", command.usage);
   return exitBadArguments;
 }
@@ -136,6 +138,10 @@ int main(int argc, char** argv) {
   const std::string name = argv[1];
   if (name == "--help" || name == "-h" || name == "help") {
     Usage(stdout);
+    return 0;
+  }
+  if (name == "--version") {
+    std::printf("bouncetron-zvr %s\n", gameVersion);
     return 0;
   }
   const Command* command = nullptr;
