@@ -51,6 +51,13 @@ for song in mking sonata groovy; do
   [[ "$result" == "SongLoaded 1" ]] || x_fail "$song.zvr: $result"
 done
 
+x_note "the launcher hands its options to the game"
+version=$("$prefix/bin/bouncetron" --version) || x_fail "bouncetron --version failed"
+[[ "$version" == "bouncetron "* ]] || x_fail "bouncetron --version said: $version"
+status=0
+"$prefix/bin/bouncetron" --no-such-option 2>"$x_work/option.err" || status=$?
+((status == 2)) || x_fail "a bad option through the launcher: status $status, not 2"
+
 x_note "desktop entry"
 desktop_entry=$prefix/share/applications/$id.desktop
 desktop-file-validate "$desktop_entry" >"$x_work/desktop.log" 2>&1 ||

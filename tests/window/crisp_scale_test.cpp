@@ -15,11 +15,12 @@ namespace {
 
 struct PictureCase {
   const char* name;
-  int width, height, sharpScale;
+  int width, height, columnScale, rowScale;
 };
 
 void PrintTo(const PictureCase& c, std::ostream* out) {
-  *out << c.width << "x" << c.height << " from a blow-up by " << c.sharpScale;
+  *out << c.width << "x" << c.height << " from a blow-up by " << c.columnScale << " x "
+       << c.rowScale;
 }
 
 // Random palette indices, and colours with every lane used, black, white and full alpha.
@@ -40,7 +41,7 @@ struct ScreenFixture {
 
 std::vector<uint32_t> Draw(const ScreenFixture& screen, const PictureCase& c) {
   CrispScaler scaler;
-  PrepareCrispScaler(scaler, c.width, c.height, c.sharpScale);
+  PrepareCrispScaler(scaler, c.width, c.height, c.columnScale, c.rowScale);
   std::vector<uint32_t> picture(static_cast<size_t>(c.width) * c.height);
   DrawCrisp(scaler, screen.pixels.data(), screen.colours,
             reinterpret_cast<uint8_t*>(picture.data()), c.width * 4);
@@ -50,8 +51,8 @@ std::vector<uint32_t> Draw(const ScreenFixture& screen, const PictureCase& c) {
 // One lane of the blow-up sampled bilinearly at output pixel (x, y), straight from its
 // definition: four texels, each the game pixel it was blown up from.
 double Reference(const ScreenFixture& screen, const PictureCase& c, int x, int y, int lane) {
-  const int blownWidth = screenWidth * c.sharpScale;
-  const int blownHeight = screenHeight * c.sharpScale;
+  const int blownWidth = screenWidth * c.columnScale;
+  const int blownHeight = screenHeight * c.rowScale;
   const double u = (x + 0.5) * blownWidth / c.width - 0.5;
   const double v = (y + 0.5) * blownHeight / c.height - 0.5;
   const double u0 = std::floor(u), v0 = std::floor(v);
@@ -61,7 +62,7 @@ double Reference(const ScreenFixture& screen, const PictureCase& c, int x, int y
       const int tx = std::clamp(static_cast<int>(u0) + dx, 0, blownWidth - 1);
       const int ty = std::clamp(static_cast<int>(v0) + dy, 0, blownHeight - 1);
       const double share = (dx ? u - u0 : 1 - (u - u0)) * (dy ? v - v0 : 1 - (v - v0));
-      sum += share * ((screen.At(tx / c.sharpScale, ty / c.sharpScale) >> (8 * lane)) & 0xFF);
+      sum += share * ((screen.At(tx / c.columnScale, ty / c.rowScale) >> (8 * lane)) & 0xFF);
     }
   }
   return sum;
@@ -85,8 +86,8 @@ TEST_P(CrispPicture, MatchesTheBlowUpSampledLinearly) {
       }
     }
   }
-  // A blow-up by exactly the picture's size is blocky: no pixel is mixed at all.
-  if (c.width == screenWidth * c.sharpScale && c.height == screenHeight * c.sharpScale) {
+  // A blow-up to exactly the picture's size is blocky: no pixel is mixed at all.
+  if (c.width == screenWidth * c.columnScale && c.height == screenHeight * c.rowScale) {
     EXPECT_EQ(worst, 0);
   }
 }
@@ -107,21 +108,21 @@ TEST_P(CrispPicture, EveryGamePixelsCentreHasItsOwnColour) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, CrispPicture,
-                         ::testing::Values(PictureCase{"ExactDouble", 640, 400, 2},
-                                           PictureCase{"Window960x720", 960, 720, 4},
-                                           PictureCase{"FullHd1440x1080", 1440, 1080, 6},
-                                           PictureCase{"Uhd2880x2160CappedBlowUp", 2880, 2160, 8},
-                                           PictureCase{"OddSize641x481", 641, 481, 3},
-                                           PictureCase{"SmallerThanTheScreen181x136", 181, 136, 1}),
-                         [](const ::testing::TestParamInfo<PictureCase>& info) {
-                           return info.param.name;
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, CrispPicture,
+    ::testing::Values(PictureCase{"ExactDouble", 640, 400, 2, 2},
+                      PictureCase{"Window960x720", 960, 720, 4, 4},
+                      PictureCase{"FullHd1440x1080", 1440, 1080, 6, 6},
+                      PictureCase{"Uhd2880x2160CappedBlowUp", 2880, 2160, 8, 8},
+                      PictureCase{"OddSize641x481", 641, 481, 3, 3},
+                      PictureCase{"SmallerThanTheScreen181x136", 181, 136, 1, 1},
+                      PictureCase{"WholeBlocks4x5", 1280, 1000, 4, 5}),
+    [](const ::testing::TestParamInfo<PictureCase>& info) { return info.param.name; });
 
 TEST(CrispScaler, ASmallerPictureGivesBackTheRowsOfALargerOne) {
   CrispScaler scaler;
-  PrepareCrispScaler(scaler, 5760, 4320, 8);
-  PrepareCrispScaler(scaler, 960, 720, 4);
+  PrepareCrispScaler(scaler, 5760, 4320, 8, 8);
+  PrepareCrispScaler(scaler, 960, 720, 4, 4);
   EXPECT_LE(scaler.expanded[0].capacity(), 960u);
   EXPECT_LE(scaler.columns.source.capacity(), 960u);
   EXPECT_LE(scaler.rows.source.capacity(), 720u);

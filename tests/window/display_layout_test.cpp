@@ -100,4 +100,59 @@ TEST(DisplayLayoutTest, WindowStartsWithinEvenTheSmallestScreen) {
   }
 }
 
+struct IntegerCase {
+  const char* name;
+  int outputWidth, outputHeight;
+  PixelRect expected;
+};
+
+TEST(DisplayLayoutTest, IntegerScalingGivesEveryPixelTheSameWholeBlock) {
+  const IntegerCase cases[] = {
+      {"1 x 1 in the smallest window", 320, 240, {0, 20, 320, 200}},
+      {"2 x 2", 640, 480, {0, 40, 640, 400}},
+      {"3 x 4 would not fit: 2 x 2", 1024, 768, {192, 184, 640, 400}},
+      {"3 x 4, nearest to 4:3 for three columns", 960, 800, {0, 0, 960, 800}},
+      {"5 x 6 is exactly 4:3", 1600, 1200, {0, 0, 1600, 1200}},
+      {"held by the height", 1920, 1080, {320, 40, 1280, 1000}},
+      {"4K: 8 x 10", 3840, 2160, {640, 80, 2560, 2000}},
+      {"too small for 1 x 1: the letterbox", 300, 240, {0, 7, 300, 225}},
+      {"nothing to draw on", 0, 0, {0, 0, 0, 0}},
+  };
+  for (const IntegerCase& c : cases) {
+    const PixelRect rect = IntegerPictureRect(c.outputWidth, c.outputHeight);
+    EXPECT_EQ(rect.x, c.expected.x) << c.name;
+    EXPECT_EQ(rect.y, c.expected.y) << c.name;
+    EXPECT_EQ(rect.width, c.expected.width) << c.name;
+    EXPECT_EQ(rect.height, c.expected.height) << c.name;
+  }
+}
+
+struct PlanCase {
+  const char* name;
+  int outputWidth, outputHeight;
+  bool integerScaling;
+  PixelRect picture;
+  int columnScale, rowScale;
+  bool smooth;
+};
+
+TEST(DisplayLayoutTest, PlanBlowsUpTheWayEachScalingWants) {
+  const PlanCase cases[] = {
+      {"crisp: letterbox, 6 both ways", 1920, 1080, false, {240, 0, 1440, 1080}, 6, 6, true},
+      {"crisp on 4K: the capped blow-up", 3840, 2160, false, {480, 0, 2880, 2160}, 8, 8, true},
+      {"whole blocks: 4 across, 5 down", 1920, 1080, true, {320, 40, 1280, 1000}, 4, 5, false},
+      {"no whole block fits: crisp", 300, 240, true, {0, 7, 300, 225}, 2, 2, true},
+  };
+  for (const PlanCase& c : cases) {
+    const PicturePlan plan = PlanPicture(c.outputWidth, c.outputHeight, c.integerScaling, 16384);
+    EXPECT_EQ(plan.picture.x, c.picture.x) << c.name;
+    EXPECT_EQ(plan.picture.y, c.picture.y) << c.name;
+    EXPECT_EQ(plan.picture.width, c.picture.width) << c.name;
+    EXPECT_EQ(plan.picture.height, c.picture.height) << c.name;
+    EXPECT_EQ(plan.columnScale, c.columnScale) << c.name;
+    EXPECT_EQ(plan.rowScale, c.rowScale) << c.name;
+    EXPECT_EQ(plan.smooth, c.smooth) << c.name;
+  }
+}
+
 }  // namespace

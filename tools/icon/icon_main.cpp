@@ -22,8 +22,9 @@ int main(int argc, char** argv) {
   ReplayOptions options;
   options.echoTextToStdout = false;
   ReplayBegin(options, {});
-  if (!WritePngWithAlpha(argv[2], sidePixels, sidePixels, DrawGameIcon(sidePixels))) {
-    std::fprintf(stderr, "bouncetron-icon: cannot write %s\n", argv[2]);
+  std::string error;
+  if (!WritePngWithAlpha(argv[2], sidePixels, sidePixels, DrawGameIcon(sidePixels), error)) {
+    std::fprintf(stderr, "bouncetron-icon: %s\n", error.c_str());
     return 1;
   }
   return 0;

@@ -20,7 +20,8 @@ void DrawCrispPicture(benchmark::State& state) {
   uint32_t colours[256];
   for (uint32_t& colour : colours) colour = static_cast<uint32_t>(random());
   CrispScaler scaler;
-  PrepareCrispScaler(scaler, picture.width, picture.height, SharpScaleFor(picture, 0));
+  const int scale = SharpScaleFor(picture, 0);
+  PrepareCrispScaler(scaler, picture.width, picture.height, scale, scale);
   std::vector<uint32_t> out(static_cast<size_t>(picture.width) * picture.height);
   for (auto _ : state) {
     DrawCrisp(scaler, pixels.data(), colours, reinterpret_cast<uint8_t*>(out.data()),

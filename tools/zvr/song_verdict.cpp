@@ -95,11 +95,17 @@ SongVerdict JudgeSongFile(const std::string& path) {
   SongVerdict verdict;
   verdict.result = BeginSongRun(path);
   std::vector<uint8_t> bytes;
-  const bool readable = ReadWholeFile(path, bytes);
+  std::string unread;
+  const bool readable = ReadWholeFile(path, bytes, unread);
+  // The loader reads what it needs of a file too large to be read whole here, which then
+  // says so instead of explaining bytes it does not have.
   if (verdict.result == SongLoaded) {
     verdict.notes = Notes(bytes);
+    if (!readable) verdict.notes.push_back(unread);
   } else {
-    verdict.reason = Reason(verdict.result, readable, bytes);
+    verdict.reason = readable || verdict.result == SongMissing
+                         ? Reason(verdict.result, readable, bytes)
+                         : unread;
   }
   return verdict;
 }

@@ -7,18 +7,21 @@
 
 #include "music/song.h"
 #include "platform/replay/replay_host.h"
+#include "platform/vgm_writer.h"
 #include "song_compiler.h"
 #include "song_dump.h"
 #include "song_runner.h"
 #include "song_source.h"
 #include "song_verdict.h"
-#include "vgm_writer.h"
 #include "zevrin_file.h"
 
 namespace {
 
 constexpr int exitFailed = 1;
 constexpr int64_t longestRunNs = 3600000000000;
+// The most MusicTick calls a render makes, a few seconds of work: more is refused at once
+// rather than run for minutes into a file of gigabytes.
+constexpr int64_t mostRenderCalls = 100000000;
 
 std::string BaseName(const std::string& path) {
   const size_t slash = path.rfind('/');
@@ -28,8 +31,8 @@ std::string BaseName(const std::string& path) {
 bool ReadSongFile(const std::string& path, ZevrinImage& image) {
   std::vector<uint8_t> bytes;
   std::string error;
-  if (!ReadWholeFile(path, bytes)) {
-    std::fprintf(stderr, "bouncetron-zvr: cannot read %s\n", path.c_str());
+  if (!ReadWholeFile(path, bytes, error)) {
+    std::fprintf(stderr, "bouncetron-zvr: %s\n", error.c_str());
     return false;
   }
   if (!DecodeZevrin(bytes, image, error)) {
@@ -67,18 +70,21 @@ bool EndsWith(const std::string& text, const std::string& tail) {
 
 int Compile(const std::string& sourcePath, const std::string& outputPath) {
   std::vector<uint8_t> text;
-  if (!ReadWholeFile(sourcePath, text)) {
-    std::fprintf(stderr, "bouncetron-zvr: cannot read %s\n", sourcePath.c_str());
+  std::string error;
+  if (!ReadWholeFile(sourcePath, text, error)) {
+    std::fprintf(stderr, "bouncetron-zvr: %s\n", error.c_str());
     return exitFailed;
   }
   SongSource song;
   ZevrinImage image;
-  std::string error;
   const std::string name = BaseName(sourcePath);
   if (!ParseSongSource(std::string(text.begin(), text.end()), name, song, error) ||
-      !CompileSong(song, name, image, error) ||
-      !WriteFileWhole(outputPath, EncodeZevrin(image), error)) {
+      !CompileSong(song, name, image, error)) {
     std::fprintf(stderr, "%s\n", error.c_str());
+    return exitFailed;
+  }
+  if (!WriteFileWhole(outputPath, EncodeZevrin(image), error)) {
+    std::fprintf(stderr, "bouncetron-zvr: %s\n", error.c_str());
     return exitFailed;
   }
   const std::string warning = EmptySongWarning(song);
@@ -157,10 +163,20 @@ int Render(const std::string& path, const std::string& output, int64_t durationN
   // A VGM that holds the whole first pass ends there and loops back to its top, as the game
   // does; a player outside the game plays the passes after it from the loop.
   const bool vgmLoops = vgm && loops && durationNs >= loopEndNs;
+  const int64_t runNs = vgmLoops ? earliestEndNs : durationNs;
+  if (runNs / intervalNs + 1 > mostRenderCalls) {
+    std::fprintf(stderr,
+                 "bouncetron-zvr: %s: %.3f s at an interval of %.6f s takes %lld calls, more "
+                 "than the %lld a run may make; choose a longer interval\n",
+                 path.c_str(), runNs / 1e9, intervalNs / 1e9,
+                 static_cast<long long>(runNs / intervalNs + 1),
+                 static_cast<long long>(mostRenderCalls));
+    return exitFailed;
+  }
   int16_t result = 0;
   size_t loadWrites = 0;
-  const std::vector<FmRegisterWrite> writes = SongRunWrites(
-      path, vgmLoops ? earliestEndNs : durationNs, intervalNs, startSeconds, result, &loadWrites);
+  const std::vector<FmRegisterWrite> writes =
+      SongRunWrites(path, runNs, intervalNs, startSeconds, result, &loadWrites);
   if (result != SongLoaded) {
     ReportNotLoaded(path, result);
     return exitFailed;
@@ -171,10 +187,9 @@ int Render(const std::string& path, const std::string& output, int64_t durationN
                                             EncodeVgm(writes, vgmLoops ? loopEndNs : durationNs,
                                                       vgmLoops ? &loop : nullptr),
                                             error)
-                           : RenderFmWritesToWav(writes, durationNs, output);
+                           : RenderFmWritesToWav(writes, durationNs, output, error);
   if (!written) {
-    std::fprintf(stderr, "bouncetron-zvr: %s\n",
-                 error.empty() ? ("cannot write " + output).c_str() : error.c_str());
+    std::fprintf(stderr, "bouncetron-zvr: %s\n", error.c_str());
     return exitFailed;
   }
   return 0;

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "build_settings.h"
+#include "platform/tool_files.h"
 #include "song_player.h"
 #include "zvr_commands.h"
 
@@ -86,6 +88,7 @@ const Command commands[] = {
 
 int Usage(std::FILE* out = stderr) {
   std::fputs("usage: bouncetron-zvr COMMAND ARGUMENTS (COMMAND --help for more)\n", out);
+  std::fputs("       bouncetron-zvr --help | --version\n", out);
   for (const Command& command : commands) std::fprintf(out, "  bouncetron-zvr %s\n", command.usage);
   return exitBadArguments;
 }
@@ -130,10 +133,15 @@ bool ParseCount(const std::string& text, int64_t highest, int64_t& count) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  CheckStandardOutputAtExit("bouncetron-zvr");
   if (argc < 2) return Usage();
   const std::string name = argv[1];
   if (name == "--help" || name == "-h" || name == "help") {
     Usage(stdout);
+    return 0;
+  }
+  if (name == "--version") {
+    std::printf("bouncetron-zvr %s\n", gameVersion);
     return 0;
   }
   const Command* command = nullptr;
@@ -184,6 +192,15 @@ int main(int argc, char** argv) {
   const double startSeconds = static_cast<double>(startNs) / 1e9;
   const bool needsOutput = name == "compile" || name == "render";
   if (needsOutput && value("-o").empty()) return BadArguments(*command, "-o OUT is needed");
+  std::string fileError;
+  if (needsOutput && OutputIsAnInput(value("-o"), {file}, fileError)) {
+    return BadArguments(*command, fileError);
+  }
+  // The song loader answers a missing file itself; a folder or a device is refused here.
+  if (IsOddInput(file, fileError)) {
+    std::fprintf(stderr, "bouncetron-zvr: %s\n", fileError.c_str());
+    return 1;
+  }
   if (name == "compile") return Compile(file, value("-o"));
   if (name == "check") return Check(file);
   if (name == "dump") return Dump(file, arguments.flags.count("--source") != 0);

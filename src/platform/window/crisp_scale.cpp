@@ -39,18 +39,20 @@ CrispAxis CrispAxisFor(int sourceLength, int sharpScale, int outputLength) {
   return axis;
 }
 
-void PrepareCrispScaler(CrispScaler& scaler, int pictureWidth, int pictureHeight, int sharpScale) {
+void PrepareCrispScaler(CrispScaler& scaler, int pictureWidth, int pictureHeight, int columnScale,
+                        int rowScale) {
   if (scaler.width == pictureWidth && scaler.height == pictureHeight &&
-      scaler.sharpScale == sharpScale) {
+      scaler.columnScale == columnScale && scaler.rowScale == rowScale) {
     return;
   }
   // A fresh record, so that a smaller picture gives back what a larger one held.
   scaler = CrispScaler{};
   scaler.width = pictureWidth;
   scaler.height = pictureHeight;
-  scaler.sharpScale = sharpScale;
-  scaler.columns = CrispAxisFor(screenWidth, sharpScale, pictureWidth);
-  scaler.rows = CrispAxisFor(screenHeight, sharpScale, pictureHeight);
+  scaler.columnScale = columnScale;
+  scaler.rowScale = rowScale;
+  scaler.columns = CrispAxisFor(screenWidth, columnScale, pictureWidth);
+  scaler.rows = CrispAxisFor(screenHeight, rowScale, pictureHeight);
   for (std::vector<uint32_t>& row : scaler.expanded) row.resize(pictureWidth);
 }
 

@@ -20,16 +20,19 @@ CrispAxis CrispAxisFor(int sourceLength, int sharpScale, int outputLength);
 struct CrispScaler {
   int width = 0;
   int height = 0;
-  int sharpScale = 0;
+  int columnScale = 0;
+  int rowScale = 0;
   CrispAxis columns;
   CrispAxis rows;
   std::vector<uint32_t> expanded[2];
   int expandedRow[2] = {-1, -1};
 };
 
-// Ready for pictures of this size, blown up by sharpScale first; frees what a larger
-// picture needed.
-void PrepareCrispScaler(CrispScaler& scaler, int pictureWidth, int pictureHeight, int sharpScale);
+// Ready for pictures of this size, blown up first by columnScale across and rowScale down
+// (the same for the crisp fill; a picture of exactly that size is then plain blocks); frees
+// what a larger picture needed.
+void PrepareCrispScaler(CrispScaler& scaler, int pictureWidth, int pictureHeight, int columnScale,
+                        int rowScale);
 
 // Draws the screen (320 x 200 palette indices) with colours (256 packed pixels of four 8-bit
 // lanes, in the destination's own order) into destination, pitchBytes apart.

@@ -31,6 +31,7 @@ struct Display {
 };
 
 Display display;
+DisplayStart displayStart;
 
 // Longer than the probe ever takes but on a machine brought to its knees.
 constexpr int glProbeWaitMs = 3000;
@@ -87,12 +88,21 @@ bool WindowWithinScreens() {
   return false;
 }
 
+// In full screen there is no title to show the window's status line, so it goes over the
+// picture.
+PictureStyle CurrentStyle() {
+  PictureStyle style;
+  style.integerScaling = displayStart.integerScaling;
+  style.statusLine = (SDL_GetWindowFlags(display.window) & SDL_WINDOW_FULLSCREEN) != 0;
+  return style;
+}
+
 void Present(bool wholeWindow) {
   if (!WindowWithinScreens()) return;
   if (display.path == PresentPath::Renderer) {
-    PresentWithRenderer(display.frame);
+    PresentWithRenderer(display.frame, CurrentStyle());
   } else {
-    PresentToFramebuffer(display.frame, wholeWindow);
+    PresentToFramebuffer(display.frame, CurrentStyle(), wholeWindow);
   }
   ++presentedFrameCount;
   // Where vsync is missing (a software renderer, a virtual display) presents would run as
@@ -106,14 +116,26 @@ void Present(bool wholeWindow) {
 
 }  // namespace
 
+void SetDisplayStart(const DisplayStart& start) {
+  displayStart = start;
+}
+
 bool OpenDisplayWindow(std::string& error) {
   if (display.window != nullptr) return true;
-  SDL_Rect usable{0, 0, 1280, 960};
-  SDL_GetDisplayUsableBounds(0, &usable);
-  const PixelRect start = StartWindowSize(usable.w, usable.h);
+  PixelRect start{0, 0, displayStart.windowWidth, displayStart.windowHeight};
+  if (start.width <= 0 || start.height <= 0) {
+    SDL_Rect usable{0, 0, 1280, 960};
+    SDL_GetDisplayUsableBounds(0, &usable);
+    start = StartWindowSize(usable.w, usable.h);
+    if (displayStart.windowScale > 0) {
+      start.width = screenWidth * displayStart.windowScale;
+      start.height = screenWidth * 3 / 4 * displayStart.windowScale;
+    }
+  }
+  const Uint32 fullscreen = displayStart.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0;
   display.window =
       SDL_CreateWindow("Bouncetron", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, start.width,
-                       start.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+                       start.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | fullscreen);
   if (display.window == nullptr) {
     error = std::string("cannot open the game window: ") + SDL_GetError();
     return false;
@@ -176,4 +198,12 @@ void ToggleDisplayFullscreen() {
   const bool fullscreen = (SDL_GetWindowFlags(display.window) & SDL_WINDOW_FULLSCREEN) != 0;
   SDL_SetWindowFullscreen(display.window, fullscreen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
   RedrawDisplay();
+}
+
+bool ReadShownPicture(std::vector<uint8_t>& rgb, int& width, int& height) {
+  if (display.window == nullptr || !display.haveFrame) return false;
+  if (display.path == PresentPath::Renderer) {
+    return ReadRendererPicture(CurrentStyle(), rgb, width, height);
+  }
+  return ReadFramebufferPicture(rgb, width, height);
 }

@@ -2,8 +2,11 @@
 // picture drawn on the processor: far cheaper than GL where GL is itself a software rasteriser.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
+#include "platform/window/display_layout.h"
 #include "platform/window/frame_handover.h"
 
 struct SDL_Window;
@@ -12,6 +15,9 @@ struct SDL_Window;
 bool StartFramebufferPresenter(SDL_Window* window, std::string& error);
 void StopFramebufferPresenter();
 
-// Draws the frame letterboxed and shows it; wholeWindow: the bars too (after a resize or an
-// exposure), else only the picture is sent.
-void PresentToFramebuffer(const HandedFrame& frame, bool wholeWindow);
+// Draws the frame and shows it; wholeWindow: the bars too (after a resize or an exposure),
+// else only the picture is sent.
+void PresentToFramebuffer(const HandedFrame& frame, const PictureStyle& style, bool wholeWindow);
+
+// The whole window as last presented, as 8-bit RGB rows; false when there is none.
+bool ReadFramebufferPicture(std::vector<uint8_t>& rgb, int& width, int& height);

@@ -60,3 +60,37 @@ PixelRect StartWindowSize(int usableWidth, int usableHeight) {
   const PixelRect fitted = LetterboxRect(std::max(usableWidth, 1), std::max(height, 1));
   return PixelRect{0, 0, fitted.width, fitted.height};
 }
+
+PixelRect IntegerPictureRect(int outputWidth, int outputHeight) {
+  PixelRect rect;
+  for (int wide = std::max(outputWidth / sourceWidth, 1); wide >= 1; --wide) {
+    // Rows 1.2 times as tall as the columns are wide, rounded to the nearest whole pixel.
+    const int high = (wide * 12 + 5) / 10;
+    if (sourceWidth * wide <= outputWidth && sourceHeight * high <= outputHeight) {
+      rect.width = sourceWidth * wide;
+      rect.height = sourceHeight * high;
+      rect.x = (outputWidth - rect.width) / 2;
+      rect.y = (outputHeight - rect.height) / 2;
+      return rect;
+    }
+  }
+  return LetterboxRect(outputWidth, outputHeight);
+}
+
+PicturePlan PlanPicture(int outputWidth, int outputHeight, bool integerScaling,
+                        int maxTextureSide) {
+  PicturePlan plan;
+  plan.picture = integerScaling ? IntegerPictureRect(outputWidth, outputHeight)
+                                : LetterboxRect(outputWidth, outputHeight);
+  const bool wholeBlocks = integerScaling && plan.picture.width > 0 &&
+                           plan.picture.width % sourceWidth == 0 &&
+                           plan.picture.height % sourceHeight == 0;
+  if (wholeBlocks) {
+    plan.columnScale = plan.picture.width / sourceWidth;
+    plan.rowScale = plan.picture.height / sourceHeight;
+    plan.smooth = false;
+  } else {
+    plan.columnScale = plan.rowScale = SharpScaleFor(plan.picture, maxTextureSide);
+  }
+  return plan;
+}

@@ -7,6 +7,7 @@
 
 #include "platform/screen.h"
 #include "platform/window/display_layout.h"
+#include "platform/window/status_overlay.h"
 
 namespace {
 
@@ -27,11 +28,11 @@ void DestroySharpTexture() {
   presenter.sharpScale = 0;
 }
 
-// Makes sure the blocky intermediate matches the picture's size; false when it cannot be
+// Makes sure the blocky intermediate matches the plan's blow-up; false when it cannot be
 // had, and the frame is then stretched in one step.
-bool PrepareSharpTexture(const PixelRect& picture) {
+bool PrepareSharpTexture(const PicturePlan& plan) {
   if (!presenter.canRenderToTexture) return false;
-  const int scale = SharpScaleFor(picture, presenter.maxTextureSide);
+  const int scale = plan.columnScale;
   if (scale == presenter.sharpScale && presenter.sharpTexture != nullptr) return true;
   DestroySharpTexture();
   presenter.sharpTexture =
@@ -66,6 +67,30 @@ void UploadFrame(const HandedFrame& frame) {
   SDL_UnlockTexture(presenter.frameTexture);
 }
 
+// Draws the uploaded frame into the window's back buffer, ready to present.
+void DrawPicture(const PictureStyle& style) {
+  int outputWidth = 0;
+  int outputHeight = 0;
+  SDL_GetRendererOutputSize(presenter.renderer, &outputWidth, &outputHeight);
+  const PicturePlan plan =
+      PlanPicture(outputWidth, outputHeight, style.integerScaling, presenter.maxTextureSide);
+  const SDL_Rect target{plan.picture.x, plan.picture.y, plan.picture.width, plan.picture.height};
+  // Whole blocks need no smoothing: the frame is copied straight, nearest.
+  if (!plan.smooth) DestroySharpTexture();
+  if (plan.smooth && PrepareSharpTexture(plan)) {
+    SDL_SetRenderTarget(presenter.renderer, presenter.sharpTexture);
+    SDL_RenderCopy(presenter.renderer, presenter.frameTexture, nullptr, nullptr);
+    SDL_SetRenderTarget(presenter.renderer, nullptr);
+  }
+  SDL_SetRenderDrawColor(presenter.renderer, 0, 0, 0, 255);
+  SDL_RenderClear(presenter.renderer);
+  SDL_RenderCopy(
+      presenter.renderer,
+      presenter.sharpTexture != nullptr ? presenter.sharpTexture : presenter.frameTexture, nullptr,
+      &target);
+  if (style.statusLine) DrawStatusOverlay(presenter.renderer, plan.picture);
+}
+
 }  // namespace
 
 bool StartRendererPresenter(SDL_Renderer* renderer, std::string& error) {
@@ -96,25 +121,22 @@ void StopRendererPresenter() {
   presenter = RendererPresenter{};
 }
 
-void PresentWithRenderer(const HandedFrame& frame) {
+void PresentWithRenderer(const HandedFrame& frame, const PictureStyle& style) {
   if (presenter.renderer == nullptr) return;
   UploadFrame(frame);
-  int outputWidth = 0;
-  int outputHeight = 0;
-  SDL_GetRendererOutputSize(presenter.renderer, &outputWidth, &outputHeight);
-  const PixelRect picture = LetterboxRect(outputWidth, outputHeight);
-  const SDL_Rect target{picture.x, picture.y, picture.width, picture.height};
-
-  if (PrepareSharpTexture(picture)) {
-    SDL_SetRenderTarget(presenter.renderer, presenter.sharpTexture);
-    SDL_RenderCopy(presenter.renderer, presenter.frameTexture, nullptr, nullptr);
-    SDL_SetRenderTarget(presenter.renderer, nullptr);
-  }
-  SDL_SetRenderDrawColor(presenter.renderer, 0, 0, 0, 255);
-  SDL_RenderClear(presenter.renderer);
-  SDL_RenderCopy(
-      presenter.renderer,
-      presenter.sharpTexture != nullptr ? presenter.sharpTexture : presenter.frameTexture, nullptr,
-      &target);
+  DrawPicture(style);
   SDL_RenderPresent(presenter.renderer);
+}
+
+bool ReadRendererPicture(const PictureStyle& style, std::vector<uint8_t>& rgb, int& width,
+                         int& height) {
+  if (presenter.renderer == nullptr) return false;
+  SDL_GetRendererOutputSize(presenter.renderer, &width, &height);
+  if (width <= 0 || height <= 0) return false;
+  DrawPicture(style);
+  rgb.assign(static_cast<size_t>(width) * static_cast<size_t>(height) * 3, 0);
+  const bool read = SDL_RenderReadPixels(presenter.renderer, nullptr, SDL_PIXELFORMAT_RGB24,
+                                         rgb.data(), width * 3) == 0;
+  SDL_RenderPresent(presenter.renderer);
+  return read;
 }

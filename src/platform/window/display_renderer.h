@@ -2,8 +2,11 @@
 // texture, blown up by a whole number into an intermediate texture, smoothed to the picture.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
+#include "platform/window/display_layout.h"
 #include "platform/window/frame_handover.h"
 
 struct SDL_Renderer;
@@ -14,4 +17,9 @@ bool StartRendererPresenter(SDL_Renderer* renderer, std::string& error);
 void StopRendererPresenter();
 
 // Draws the frame letterboxed and presents it.
-void PresentWithRenderer(const HandedFrame& frame);
+void PresentWithRenderer(const HandedFrame& frame, const PictureStyle& style);
+
+// The whole window as last presented, as 8-bit RGB rows: drawn again, read back, and
+// presented, since what a present leaves behind is undefined. False when it cannot be read.
+bool ReadRendererPicture(const PictureStyle& style, std::vector<uint8_t>& rgb, int& width,
+                         int& height);
