@@ -1,6 +1,6 @@
 #!/bin/bash
-# Measures the real game in its window under Xvfb, from outside: the time from start to the
-# first menu picture, the CPU use of the waiting main menu, the frame period at each game
+# Measures the real game in its window under Xvfb, from outside: what presenting costs and
+# the memory it takes, the time from start to the first menu picture, the CPU use of the waiting main menu, the frame period at each game
 # speed 0 to 5 on the speed screen and in a rally, the sound thread's share of a core while
 # the music plays, and the delay of the sound path. Not part of the test suite.
 #
@@ -18,8 +18,17 @@
 # count (11 ms for the game's 11.6 ms buffers, plus the write): its clock runs 2 to 3.5 %
 # fast, more than a real sound device's ever does.
 #
-# Environment: SECONDS_PER_SPEED (default 4), LEAD_MINUTES (default 0; the sound path's
-# delay is measured at the start and then once a minute for this long).
+# Before all that, what presenting costs: the display's share of a core, every thread of it
+# counted (the window's main thread, and a GL driver's worker threads where it has them), at
+# each window size and renderer, with the presents a second and the X server's own share; and
+# the game's resident memory at 960 x 720, in full screen and after a storm of resizes.
+#
+# Environment: PARTS (default "display memory timing": which of the three to run; timing is
+# everything else), SECONDS_PER_SPEED (default 4), LEAD_MINUTES (default 0; the sound path's
+# delay is measured at the start and then once a minute for this long), WINDOW_SIZES (default
+# "960x720 1920x1080 3840x2160"), RENDERERS (default "auto opengl": the game's own choice, or
+# what SDL_RENDER_DRIVER names), DISPLAY_SCREEN (default 3840x2160), DISPLAY_SECONDS (default
+# 5), MEMORY_SCREENS (default "3840x2160 7680x4320").
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=$(cd "${1:-build}" && pwd)
@@ -52,6 +61,119 @@ rt=()
 chrt -f 10 true 2>/dev/null && rt=(chrt -f 10)
 peek() { "${rt[@]}" "$x_work/frame_peek" "$@"; }
 value() { sed -n "s/.*[ ^]$1=\([^ ]*\).*/\1/p" <<<" $2"; }
+parts=" ${PARTS:-display memory timing} "
+hz=$(getconf CLK_TCK)
+
+# CPU ticks of one process or thread (its stat file).
+ticks_of() { awk '{ sub(/^.*\) /, ""); print $12 + $13 }' "$1" 2>/dev/null || echo 0; }
+# "TID COMM TICKS" for every thread of the game.
+game_threads() {
+  local task
+  for task in /proc/"$x_game_pid"/task/*; do
+    echo "${task##*/} $(tr ' ' _ <"$task/comm" 2>/dev/null) $(ticks_of "$task/stat")"
+  done
+}
+# The game's own address of one of its variables, from the symbol table; "" when it has none.
+game_symbol() {
+  local base offset
+  base=$(awk -v exe="$build/bouncetron" '$6 == exe && $3 == "00000000" {
+    split($1, r, "-"); print "0x" r[1]; exit }' "/proc/$x_game_pid/maps")
+  offset=$(nm "$build/bouncetron" | awk -v s="$1" '$3 == s { print $1 }')
+  [[ -z "$offset" ]] || printf '0x%x' $((base + 0x$offset))
+}
+resident_mb() { awk -v f="$1" '$1 == f ":" { printf "%d", $2 / 1024 }' "/proc/$x_game_pid/status"; }
+# The speed screen at gameSpeed 0: its ball moves at every present, so every present is a new
+# picture, as in a rally, with no serve waiting for a key.
+to_busy_speed_screen() {
+  x_game_window_wait
+  x_snap_until 20 "$x_work/busy.png" menu_on_item_1 || x_fail "no main menu"
+  x_keys Down Down Down Down Return
+  sleep 0.5
+  x_keys minus minus
+}
+window_to() { # WIDTHxHEIGHT, or "fullscreen"
+  if [[ $1 == fullscreen ]]; then x_keys alt+Return; else xdotool windowsize "$x_game_window" "${1%x*}" "${1#*x}"; fi
+  sleep 1.5
+}
+
+# --- What presenting costs, every thread of the display counted.
+measure_display() {
+  local seconds=${DISPLAY_SECONDS:-5} renderer size counter a b pc0 pc1 xs0 xs1 line
+  x_server_kill
+  X_SCREEN="${DISPLAY_SCREEN:-3840x2160}x24" x_server_start
+  echo "## Presenting (screen ${DISPLAY_SCREEN:-3840x2160}, ${seconds} s each, the speed screen at gameSpeed 0)"
+  echo
+  echo "| renderer | window | presents a second | display, % of a core | of it GL workers | X server | resident |"
+  echo "|---|---|---|---|---|---|---|"
+  for renderer in ${RENDERERS:-auto opengl}; do
+    for size in ${WINDOW_SIZES:-960x720 1920x1080 3840x2160}; do
+      # SDL's software renderer draws into X shared memory only when told not to use GL.
+      case $renderer in
+        auto) x_game_start display ;;
+        software) x_game_start display SDL_RENDER_DRIVER=software SDL_FRAMEBUFFER_ACCELERATION=0 ;;
+        *) x_game_start display SDL_RENDER_DRIVER="$renderer" ;;
+      esac
+      to_busy_speed_screen
+      window_to "$size"
+      counter=$(game_symbol _ZN12_GLOBAL__N_119presentedFrameCountE)
+      game_threads >"$x_work/display0"
+      xs0=$(ticks_of "/proc/$x_server_pid/stat")
+      [[ -n "$counter" ]] && pc0=$("$x_work/frame_peek" int32 "$x_game_pid" "$counter")
+      sleep "$seconds"
+      [[ -n "$counter" ]] && pc1=$("$x_work/frame_peek" int32 "$x_game_pid" "$counter")
+      game_threads >"$x_work/display1"
+      xs1=$(ticks_of "/proc/$x_server_pid/stat")
+      # The display is every thread but the game's (the busiest) and the sound's.
+      line=$(awk -v hz="$hz" -v s="$seconds" 'NR == FNR { b[$1] = $3; next }
+        { d[$1] = $3 - b[$1]; c[$1] = $2; if (d[$1] > top) { top = d[$1]; game = $1 } }
+        END { for (t in d) if (t != game && c[t] !~ /^SDLAudio/) { all += d[t]; if (c[t] ~ /^llvmpipe/) gl += d[t] }
+          printf "%.1f | %.1f", 100 * all / hz / s, 100 * gl / hz / s }' "$x_work/display0" "$x_work/display1")
+      echo "| $renderer | $size | $([[ -n "$counter" ]] && echo $(((pc1 - pc0) / seconds)) || echo -) |" \
+        "$line | $(awk -v d=$((xs1 - xs0)) -v hz="$hz" -v s="$seconds" 'BEGIN { printf "%.1f", 100 * d / hz / s }') |" \
+        "$(resident_mb VmRSS) MB |"
+      x_stop_sigterm
+      x_game_wait_exit 5
+    done
+  done
+  echo
+}
+
+# --- Resident memory at 960 x 720, in full screen, and after a storm of resizes.
+measure_memory() {
+  local screen before full peak after size
+  echo "## Resident memory"
+  echo
+  echo "| screen | 960 x 720 | full screen | peak in the storm | 960 x 720 after it |"
+  echo "|---|---|---|---|---|"
+  for screen in ${MEMORY_SCREENS:-3840x2160 7680x4320}; do
+    x_server_kill
+    X_SCREEN="${screen}x24" x_server_start
+    x_game_start memory
+    to_busy_speed_screen
+    window_to 960x720
+    before=$(resident_mb VmRSS)
+    window_to fullscreen
+    full=$(resident_mb VmRSS)
+    x_keys alt+Return # back to the window, for the storm
+    for _ in 1 2 3; do
+      for size in 16000x12000 640x480 7680x4320 3840x2160 12000x300 300x9000 1920x1080; do
+        xdotool windowsize "$x_game_window" "${size%x*}" "${size#*x}"
+        sleep 0.2
+      done
+    done
+    window_to 960x720
+    echo "| $screen | $before MB | $full MB | $(resident_mb VmHWM) MB | $(resident_mb VmRSS) MB |"
+    x_stop_sigterm
+    x_game_wait_exit 5
+  done
+  echo
+}
+
+[[ $parts == *" display "* ]] && measure_display
+[[ $parts == *" memory "* ]] && measure_memory
+[[ $parts == *" timing "* ]] || exit 0
+x_server_kill
+x_server_start
 
 # --- Start-up: the wall-clock time from starting the game to its first menu picture.
 "$x_work/first_picture" 30 CBCB00 >"$x_work/first.txt" &
@@ -76,7 +198,6 @@ frame_count=$(printf '0x%x' $(($(symbol matchState) + frame_count_offset)))
 calibration=$(printf '0x%x' $(($(symbol pacerState) + calibration_offset)))
 
 # CPU time of each thread of the game, "TID TICKS" lines.
-hz=$(getconf CLK_TCK)
 thread_ticks() {
   local task
   for task in /proc/"$x_game_pid"/task/*; do
@@ -87,6 +208,11 @@ thread_ticks() {
 share() { # before-file after-file seconds [tid]
   awk -v hz="$hz" -v s="$3" -v tid="${4:-}" 'NR == FNR { b[$1] = $2; next }
     tid == "" || $1 == tid { t += $2 - b[$1] } END { printf "%.1f", 100 * t / hz / s }' "$1" "$2"
+}
+# The same for every thread but the game's and the sound's: the display, all of it.
+display_share() { # before-file after-file seconds
+  awk -v hz="$hz" -v s="$3" -v game="$game_tid" -v audio="$audio_tid" 'NR == FNR { b[$1] = $2; next }
+    $1 != game && $1 != audio { t += $2 - b[$1] } END { printf "%.1f", 100 * t / hz / s }' "$1" "$2"
 }
 audio_tid=$(grep -l '^SDLAudio' /proc/"$x_game_pid"/task/*/comm | head -1 | awk -F/ '{ print $5 }')
 
@@ -209,7 +335,7 @@ echo "Start-up: window mapped after $window_ms ms, first menu picture after $men
 echo
 echo "Main menu waiting for a key, 10 s: whole process $(share "$x_work/menu0" "$x_work/menu1" 10) %" \
   "of a core; game thread $(share "$x_work/menu0" "$x_work/menu1" 10 "$game_tid") %," \
-  "display thread $(share "$x_work/menu0" "$x_work/menu1" 10 "$x_game_pid") %," \
+  "display (every thread of it) $(display_share "$x_work/menu0" "$x_work/menu1" 10) %," \
   "sound thread $(share "$x_work/menu0" "$x_work/menu1" 10 "$audio_tid") %."
 echo
 echo "Pacer: calibrationCount $calibration_count."
@@ -229,7 +355,7 @@ echo
 rally_share() { share "$x_work/rally-zero" "$x_work/rally-sum" "$rally_seconds" "$@"; }
 echo "In the rallies (${rally_seconds} s of measuring): whole process $(rally_share) % of a core;" \
   "sound thread $(rally_share "$audio_tid") %, game thread $(rally_share "$game_tid") %," \
-  "display thread $(rally_share "$x_game_pid") %."
+  "display (every thread of it) $(display_share "$x_work/rally-zero" "$x_work/rally-sum" "$rally_seconds") %."
 echo
 echo "Sound path (the disk driver took $device_rate frames a second of the wall clock; nominal 44100):"
 for line in "${lead_lines[@]}"; do echo "- $line"; done

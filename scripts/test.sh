@@ -17,9 +17,10 @@ echo "== AddressSanitizer and UndefinedBehaviorSanitizer build"
 cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBOUNCETRON_SANITIZE=ON \
   -DBOUNCETRON_BENCH=OFF >/dev/null
 cmake --build build-sanitize -j"$jobs"
-# The window runs on SDL's software renderer and the X server's own framebuffer here: the GL
-# driver behind Xvfb compiles its shaders with LLVM, whose code leaves leaks with no frames
-# LeakSanitizer could name. The normal build above runs the same window tests on GL.
+# The window draws straight into X shared memory here, as it does under Xvfb anyway, and no
+# GL is loaded, not even to ask what it is: the GL driver behind Xvfb compiles its shaders
+# with LLVM, whose code leaves leaks with no frames LeakSanitizer could name. The normal build
+# above runs the window test's renderer case on GL.
 (cd build-sanitize && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
   UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   LSAN_OPTIONS=suppressions="$PWD/../scripts/lsan.supp":print_suppressions=0 \

@@ -3,7 +3,7 @@
 # window's icon, a match started from item 1 with its court, paddles, ball and scoreboard,
 # the song heard in the match (in tune and in time with the song's own rendering), Escape
 # back to a silent menu, item 7 and the window's close button both ending the program with
-# status 0.
+# status 0; the pointer hidden over the window; the menu through a renderer asked for by name.
 set -euo pipefail
 source "$(dirname "$0")/x_session.sh"
 x_session_start
@@ -155,12 +155,50 @@ x_game_wait_exit 10
 [[ "$x_exit_status" == 0 ]] || x_fail "item 7: the program ended with '$x_exit_status', not status 0"
 x_note "item 7 ended the program with status 0"
 
-# --- the window's close button ends it too, with status 0
+# --- the window's close button ends it too, with status 0; first, the pointer over the
+# window: shown while it moves, hidden once still for a moment, and always in full screen
 x_game_start closing
 x_game_window_wait
 x_snap_until 20 "$x_work/menu2.png" menu_on_item_1 || x_fail "the second run showed no main menu"
+pointer_until() { # seconds, shown|hidden
+  local deadline=$((SECONDS + $1)) want=0
+  [[ $2 == hidden ]] && want=1
+  while :; do
+    local got=0
+    "$x_tool_dir/pointer_shown" || got=$?
+    ((got == want)) && return 0
+    ((got != 2)) || x_fail "cannot tell whether the pointer shows"
+    ((SECONDS < deadline)) || return 1
+    sleep 0.1
+  done
+}
+xdotool mousemove_relative 4 4
+pointer_until 1 shown || x_fail "the pointer is hidden while it moves over the window"
+pointer_until 5 hidden || x_fail "the pointer still shows after standing still over the window"
+xdotool mousemove_relative -- -4 -4
+pointer_until 1 shown || x_fail "moving the pointer did not show it again"
+x_keys alt+Return
+pointer_until 2 hidden || x_fail "the pointer shows in full screen"
+xdotool mousemove_relative 4 4
+sleep 0.3
+pointer_until 0 hidden || x_fail "moving the pointer in full screen showed it"
+x_keys alt+Return
+x_note "the pointer hides over the window once still, and in full screen always"
 x_stop_close
 x_game_wait_exit 5
 [[ "$x_exit_status" == 0 ]] || x_fail "closing the window: the program ended with '$x_exit_status', not status 0"
 x_note "closing the window ended the program with status 0"
+
+# --- the picture through a renderer asked for by name, as a GPU's would draw it (GL here;
+# the sanitizer run keeps the one it asks for everywhere)
+renderer=${SDL_RENDER_DRIVER:-opengl}
+x_game_start renderer SDL_RENDER_DRIVER="$renderer"
+x_game_window_wait
+x_snap_until 20 "$x_work/menu3.png" menu_on_item_1 || x_fail "no main menu through the $renderer renderer"
+x_keys Down
+x_snap_until 5 "$x_work/menu4.png" menu_on_item 2 || x_fail "Down did not move the highlight through the $renderer renderer"
+x_stop_close
+x_game_wait_exit 5
+[[ "$x_exit_status" == 0 ]] || x_fail "the $renderer renderer: the program ended with '$x_exit_status', not status 0"
+x_note "the $renderer renderer shows the menu and its highlight"
 echo "PASS"

@@ -37,34 +37,49 @@ x_fail() {
 
 x_note() { echo "-- $*"; }
 
-# Starts Xvfb on a free display with a 24-bit screen and key repeat off, and builds the
-# helper programs.
+# Builds the helper programs and starts the X server (x_server_start).
 x_session_start() {
   x_work=$(mktemp -d /tmp/bouncetron-x.XXXXXX)
   trap x_session_end EXIT
   x_tool_dir="$x_work/tools"
   mkdir -p "$x_tool_dir"
-  local here
+  local here tool
   here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-  cc -O2 -o "$x_tool_dir/close_window" "$here/close_window.c" -lX11 ||
-    x_fail "cannot build close_window"
+  for tool in close_window destroy_window; do
+    cc -O2 -o "$x_tool_dir/$tool" "$here/$tool.c" -lX11 || x_fail "cannot build $tool"
+  done
+  cc -O2 -o "$x_tool_dir/pointer_shown" "$here/pointer_shown.c" -lXfixes -lX11 ||
+    x_fail "cannot build pointer_shown"
   cc -O2 -o "$x_tool_dir/dominant_pitch" "$here/dominant_pitch.c" -lm ||
     x_fail "cannot build dominant_pitch"
+  x_server_start
+}
 
+# Starts Xvfb on a free display with a 24-bit screen (X_SCREEN, default 1024x768x24) and key
+# repeat off; exports DISPLAY and sets x_server_pid. Called again after x_server_kill, it
+# starts a fresh server.
+x_server_start() {
   local display_file="$x_work/display"
   : >"$display_file"
   # Xvfb writes the number of the display it found free to the descriptor -displayfd names.
-  Xvfb -displayfd 7 -screen 0 1024x768x24 -r -nolisten tcp -noreset \
+  Xvfb -displayfd 7 -screen 0 "${X_SCREEN:-1024x768x24}" -r -nolisten tcp -noreset \
     7>"$display_file" >"$x_work/xvfb.log" 2>&1 </dev/null &
-  x_session_pids+=($!)
+  x_server_pid=$!
+  x_session_pids+=("$x_server_pid")
   local deadline=$((SECONDS + 15))
   while [[ ! -s "$display_file" ]] || ! grep -q '^[0-9]\+$' "$display_file"; do
     ((SECONDS < deadline)) || { cat "$x_work/xvfb.log" >&2; x_fail "Xvfb gave no display"; }
-    kill -0 "${x_session_pids[-1]}" 2>/dev/null || { cat "$x_work/xvfb.log" >&2; x_fail "Xvfb died"; }
+    kill -0 "$x_server_pid" 2>/dev/null || { cat "$x_work/xvfb.log" >&2; x_fail "Xvfb died"; }
     sleep 0.1
   done
   export DISPLAY=":$(head -1 "$display_file")"
   unset WAYLAND_DISPLAY SDL_VIDEODRIVER
+}
+
+# Kills the X server outright, as a crash would, and waits until it has gone.
+x_server_kill() {
+  kill -KILL "$x_server_pid" 2>/dev/null || true
+  wait "$x_server_pid" 2>/dev/null || true
 }
 
 # Starts the game in its data folder with its sound captured to $x_work/NAME.raw; extra
@@ -260,3 +275,58 @@ match_end_shown() { # "Game Over!" and the question, no court
     x_colours "$1" 0 10 320 28 | grep -qv '^#000000$' &&
     x_colours "$1" 0 90 320 10 | grep -qv '^#000000$'
 }
+
+# Ways to each screen from a fresh start, each confirmed from a snap ($x_work/at.png).
+not_menu() { ! menu_on_item_1 "$1" && x_colours "$1" 0 0 320 200 | grep -qv '^#000000$'; }
+controls_question() { # its one line at y 90, nothing left of the name screen above it
+  x_colours "$1" 0 90 320 10 | grep -qv '^#000000$' && ! x_colours "$1" 0 0 320 20 | grep -qv '^#000000$'
+}
+speed_box() { x_colours "$1" 0 80 320 120 | grep -qx '#00D700'; } # its green outline (0, 53, 0)
+
+# Each screen is reached from a fresh start and confirmed from a snap before the stop.
+to_menu() { x_snap_until 20 "$x_work/at.png" menu_on_item_1 || x_fail "no main menu"; }
+to_names() { to_menu; x_keys Return; x_snap_until 5 "$x_work/at.png" not_menu || x_fail "no name screen"; }
+to_controls() {
+  to_names
+  x_type Ann
+  x_keys Return
+  x_snap_until 5 "$x_work/at.png" controls_question || x_fail "no controls question"
+}
+to_serve() { to_controls; x_keys n; x_snap_until 10 "$x_work/at.png" serve_shown || x_fail "no serve"; }
+to_rally() {
+  # At the slowest speed a rally lasts long enough to be seen and stopped in.
+  to_menu
+  x_keys Down Down Down Down Return
+  x_snap_until 5 "$x_work/at.png" speed_box || x_fail "no speed screen"
+  x_keys plus plus plus Return
+  to_serve
+  for _ in 1 2 3 4 5; do
+    x_keys space
+    x_snap "$x_work/at.png"
+    rally_shown "$x_work/at.png" && return 0
+    x_snap_until 5 "$x_work/at.png" serve_shown || x_fail "neither rally nor serve"
+  done
+  x_fail "no rally seen"
+}
+to_match_end() {
+  to_serve
+  for _ in $(seq 1 20); do
+    x_keys space
+    sleep 0.3
+    x_snap_until 10 "$x_work/at.png" serve_or_end || x_fail "the rally went on for ten seconds"
+    match_end_shown "$x_work/at.png" && return 0
+  done
+  x_fail "no match end after twenty serves"
+}
+serve_or_end() { serve_shown "$1" || match_end_shown "$1"; }
+to_setup() { # downs to the item
+  to_menu
+  local downs=()
+  for ((i = 0; i < $1; ++i)); do downs+=(Down); done
+  x_keys "${downs[@]}" Return
+  x_snap_until 5 "$x_work/at.png" "$2" || x_fail "no screen for item $(($1 + 1))"
+}
+to_soundtrack() { to_setup 2 not_menu; }
+to_difficulty() { to_setup 3 not_menu; }
+to_speed() { to_setup 4 speed_box; }
+to_reading() { to_setup 5 not_menu; }

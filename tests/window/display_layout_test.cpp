@@ -1,5 +1,5 @@
 // Where the 320 x 200 screen goes in a window: the 4:3 letterbox, the whole multiple it is
-// blown up to before smoothing, and the window's starting size.
+// blown up to before smoothing, and the window's starting size, on any screen.
 #include <gtest/gtest.h>
 
 // The test binaries link the headless host only, so the layout is compiled in here.
@@ -51,6 +51,8 @@ TEST(DisplayLayoutTest, SharpScaleCoversThePictureBothWays) {
       {{0, 0, 100, 75}, 16384, 1},     // a tiny window still gets the screen once
       {{0, 0, 1440, 1080}, 1024, 3},   // held to what the renderer can make
       {{0, 0, 1440, 1080}, 0, 6},      // 0 names no limit
+      {{0, 0, 2880, 2160}, 16384, 8},  // a 4K picture: the intermediate is capped
+      {{0, 0, 16000, 12000}, 0, 8},    // and stays capped at any window size
   };
   for (const SharpScaleCase& c : cases) {
     EXPECT_EQ(SharpScaleFor(c.picture, c.maxTextureSide), c.expected)
@@ -72,6 +74,29 @@ TEST(DisplayLayoutTest, WindowStartsAtTheLargestMultipleThatFitsTheDesktop) {
   for (const StartScaleCase& c : cases) {
     EXPECT_EQ(StartWindowScale(c.usableWidth, c.usableHeight), c.expected)
         << c.usableWidth << "x" << c.usableHeight;
+  }
+}
+
+struct StartSizeCase {
+  int usableWidth, usableHeight;
+  int expectedWidth, expectedHeight;
+};
+
+TEST(DisplayLayoutTest, WindowStartsWithinEvenTheSmallestScreen) {
+  const StartSizeCase cases[] = {
+      {1920, 1080, 1280, 960},  // a whole multiple where one fits
+      {800, 600, 640, 480},
+      {640, 400, 320, 240},
+      {320, 240, 234, 176},  // too small for one multiple and a title bar: the largest 4:3
+      {320, 200, 181, 136},
+      {100, 50, 66, 50},  // no room for a title bar at all: the whole height
+  };
+  for (const StartSizeCase& c : cases) {
+    const PixelRect size = StartWindowSize(c.usableWidth, c.usableHeight);
+    EXPECT_EQ(size.width, c.expectedWidth) << c.usableWidth << "x" << c.usableHeight;
+    EXPECT_EQ(size.height, c.expectedHeight) << c.usableWidth << "x" << c.usableHeight;
+    EXPECT_LE(size.width, c.usableWidth);
+    EXPECT_LE(size.height, c.usableHeight);
   }
 }
 
@@ -99,6 +124,34 @@ TEST(DisplayLayoutTest, IntegerScalingGivesEveryPixelTheSameWholeBlock) {
     EXPECT_EQ(rect.y, c.expected.y) << c.name;
     EXPECT_EQ(rect.width, c.expected.width) << c.name;
     EXPECT_EQ(rect.height, c.expected.height) << c.name;
+  }
+}
+
+struct PlanCase {
+  const char* name;
+  int outputWidth, outputHeight;
+  bool integerScaling;
+  PixelRect picture;
+  int columnScale, rowScale;
+  bool smooth;
+};
+
+TEST(DisplayLayoutTest, PlanBlowsUpTheWayEachScalingWants) {
+  const PlanCase cases[] = {
+      {"crisp: letterbox, 6 both ways", 1920, 1080, false, {240, 0, 1440, 1080}, 6, 6, true},
+      {"crisp on 4K: the capped blow-up", 3840, 2160, false, {480, 0, 2880, 2160}, 8, 8, true},
+      {"whole blocks: 4 across, 5 down", 1920, 1080, true, {320, 40, 1280, 1000}, 4, 5, false},
+      {"no whole block fits: crisp", 300, 240, true, {0, 7, 300, 225}, 2, 2, true},
+  };
+  for (const PlanCase& c : cases) {
+    const PicturePlan plan = PlanPicture(c.outputWidth, c.outputHeight, c.integerScaling, 16384);
+    EXPECT_EQ(plan.picture.x, c.picture.x) << c.name;
+    EXPECT_EQ(plan.picture.y, c.picture.y) << c.name;
+    EXPECT_EQ(plan.picture.width, c.picture.width) << c.name;
+    EXPECT_EQ(plan.picture.height, c.picture.height) << c.name;
+    EXPECT_EQ(plan.columnScale, c.columnScale) << c.name;
+    EXPECT_EQ(plan.rowScale, c.rowScale) << c.name;
+    EXPECT_EQ(plan.smooth, c.smooth) << c.name;
   }
 }
 

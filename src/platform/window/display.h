@@ -9,7 +9,7 @@
 #include "platform/window/frame_handover.h"
 
 // How the window starts, from the player's options: 0 sizes mean the largest multiple of
-// 320 x 240 that fits the desktop.
+// 320 x 240 that fits the desktop (on a screen too small for one, the largest 4:3 size).
 struct DisplayStart {
   bool fullscreen = false;
   int windowScale = 0;
@@ -25,13 +25,15 @@ void CloseDisplayWindow();
 bool DisplayWindowIsOpen();
 uint32_t DisplayWindowId();
 
-// Shows a new frame: palette applied, scaled, presented.
-void ShowFrame(const HandedFrame& frame);
+// Shows a new frame: palette applied, scaled, presented. windowChanged: the window was
+// resized or uncovered since the last, so all of it is drawn again, not only the picture.
+void ShowFrame(const HandedFrame& frame, bool windowChanged);
 
 // Shows the last frame again, after the window was resized or uncovered.
 void RedrawDisplay();
 
 void ToggleDisplayFullscreen();
+bool DisplayIsFullscreen();
 
 // The window's whole picture as it is shown, borders included, as 8-bit RGB rows; false
 // when there is no frame to show or the renderer cannot read back.

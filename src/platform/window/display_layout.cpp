@@ -37,7 +37,7 @@ int SharpScaleFor(const PixelRect& picture, int maxTextureSide) {
   const int high = (picture.height + sourceHeight - 1) / sourceHeight;
   // A renderer that names no limit reports 0.
   const int largest = maxTextureSide > 0 ? std::max(1, maxTextureSide / sourceWidth) : 64;
-  return std::clamp(std::max(wide, high), 1, largest);
+  return std::clamp(std::max(wide, high), 1, std::min(largest, sharpScaleCap));
 }
 
 int StartWindowScale(int usableWidth, int usableHeight) {
@@ -45,6 +45,20 @@ int StartWindowScale(int usableWidth, int usableHeight) {
   const int high =
       (usableHeight - titleBarAllowance) / (sourceWidth * pictureAspectHigh / pictureAspectWide);
   return std::max(1, std::min(wide, high));
+}
+
+PixelRect StartWindowSize(int usableWidth, int usableHeight) {
+  const int scale = StartWindowScale(usableWidth, usableHeight);
+  const int multipleHeight = sourceWidth * pictureAspectHigh / pictureAspectWide * scale;
+  if (sourceWidth * scale <= usableWidth && multipleHeight + titleBarAllowance <= usableHeight) {
+    return PixelRect{0, 0, sourceWidth * scale, multipleHeight};
+  }
+  // A screen too small for even one multiple: room for a title bar if that leaves at least
+  // half of it, else the whole height.
+  const int lessTitleBar = usableHeight - titleBarAllowance;
+  const int height = lessTitleBar >= usableHeight / 2 ? lessTitleBar : usableHeight;
+  const PixelRect fitted = LetterboxRect(std::max(usableWidth, 1), std::max(height, 1));
+  return PixelRect{0, 0, fitted.width, fitted.height};
 }
 
 PixelRect IntegerPictureRect(int outputWidth, int outputHeight) {
@@ -61,4 +75,22 @@ PixelRect IntegerPictureRect(int outputWidth, int outputHeight) {
     }
   }
   return LetterboxRect(outputWidth, outputHeight);
+}
+
+PicturePlan PlanPicture(int outputWidth, int outputHeight, bool integerScaling,
+                        int maxTextureSide) {
+  PicturePlan plan;
+  plan.picture = integerScaling ? IntegerPictureRect(outputWidth, outputHeight)
+                                : LetterboxRect(outputWidth, outputHeight);
+  const bool wholeBlocks = integerScaling && plan.picture.width > 0 &&
+                           plan.picture.width % sourceWidth == 0 &&
+                           plan.picture.height % sourceHeight == 0;
+  if (wholeBlocks) {
+    plan.columnScale = plan.picture.width / sourceWidth;
+    plan.rowScale = plan.picture.height / sourceHeight;
+    plan.smooth = false;
+  } else {
+    plan.columnScale = plan.rowScale = SharpScaleFor(plan.picture, maxTextureSide);
+  }
+  return plan;
 }

@@ -13,15 +13,41 @@ struct PixelRect {
 PixelRect LetterboxRect(int outputWidth, int outputHeight);
 
 // The whole multiple of 320 x 200 to blow the screen up to, nearest-neighbour, before it is
-// smoothed down to the picture: the least one at least as large as the picture both ways,
-// so the smoothing only ever shrinks a little; never past the largest texture side (0: no limit).
+// smoothed to the picture: the least one at least as large as the picture both ways, so the
+// smoothing only ever shrinks a little; never past the largest texture side (0: no limit),
+// nor past sharpScaleCap, beyond which the picture is smoothed up from the cap (its edges
+// then blend over a pixel or two of a very large picture).
+inline constexpr int sharpScaleCap = 8;  // 2560 x 1600, 16 MB
 int SharpScaleFor(const PixelRect& picture, int maxTextureSide);
 
 // The window's starting multiple of 320 x 240: the largest that fits the usable desktop,
 // leaving room for the window's title bar.
 int StartWindowScale(int usableWidth, int usableHeight);
 
+// The window's starting size: that multiple where one fits, else the largest 4:3 size that
+// does, so that even a 320 x 200 screen holds the whole window.
+PixelRect StartWindowSize(int usableWidth, int usableHeight);
+
 // Whole-number scaling: every pixel of the screen becomes the same block of wide x high
 // output pixels, high the nearest whole number to 1.2 wide (exactly 4:3 at 5 x 6), the
 // largest that fits, centred; a window too small for 1 x 1 gets the letterbox instead.
 PixelRect IntegerPictureRect(int outputWidth, int outputHeight);
+
+// Where the picture goes in an output of this size, and the whole multiples the screen is
+// blown up by, across and down, before it is smoothed to the picture: the letterbox with
+// SharpScaleFor both ways, or with integerScaling the largest whole blocks, which need no
+// smoothing (where not even 1 x 1 fits, the letterbox as usual).
+struct PicturePlan {
+  PixelRect picture;
+  int columnScale = 1;
+  int rowScale = 1;
+  bool smooth = true;
+};
+PicturePlan PlanPicture(int outputWidth, int outputHeight, bool integerScaling, int maxTextureSide);
+
+// How the window draws its picture, beyond the frame itself: whole blocks or the crisp fill,
+// and the window's status line over the picture or not (in full screen, where no title shows).
+struct PictureStyle {
+  bool integerScaling = false;
+  bool statusLine = false;
+};

@@ -14,6 +14,9 @@
 
 #include "platform/window/controllers.h"
 #include "platform/window/display.h"
+#include "platform/window/display_gl_probe.h"
+#include "platform/window/display_loss.h"
+#include "platform/window/display_pointer.h"
 #include "platform/window/frame_handover.h"
 #include "platform/window/game_pause.h"
 #include "platform/window/host_requests.h"
@@ -101,6 +104,14 @@ void InstallStopSignals() {
   for (int signalNumber : {SIGTERM, SIGINT, SIGHUP, SIGQUIT}) {
     sigaction(signalNumber, &action, nullptr);
   }
+  // A closed pipe on stdout, or a display server gone, shows as a failed write: the game
+  // carries on, or ends through the display's own handlers, never by this signal.
+  std::signal(SIGPIPE, SIG_IGN);
+}
+
+void PrepareForLostDisplay() {
+  EndChildProcesses();
+  RestoreTerminal();
 }
 
 // Offscreen and dummy drivers show nothing; SDL falls back to them silently, so they are
@@ -136,6 +147,7 @@ void OpenWindowOrEnd(LoopState& state) {
     RestoreTerminal();
     _exit(1);
   }
+  ResetPointer();
   WakeThroughSdl(true, wakeEventType);
   WantNextFrame(true);
   WakeKeyWaiter();
@@ -191,6 +203,7 @@ void HandleKeyDown(const SDL_KeyboardEvent& press) {
 }
 
 void HandleEvent(const SDL_Event& event, LoopState& state) {
+  NotePointerEvent(event, DisplayIsFullscreen());
   switch (event.type) {
     case SDL_QUIT:
       EndAtOnce();
@@ -227,21 +240,44 @@ void HandleEvent(const SDL_Event& event, LoopState& state) {
 }
 
 // Waits for SDL's events with the window open: briefly while frames may be coming, else
-// until an event, a request or a frame signal arrives.
+// until an event, a request or a frame signal arrives, or the pointer is due to hide.
 void WaitForWindowEvents(LoopState& state) {
   SDL_Event event;
   int got = 0;
+  const int pointerDueMs = UpdatePointer(DisplayIsFullscreen());
   if (SteadyClock::now() - state.lookingSince < lookForFramesFor) {
     got = SDL_WaitEventTimeout(&event, 1);
   } else if (SleepUntilFrameReady()) {
-    got = SDL_WaitEvent(&event);
+    got = pointerDueMs < 0 ? SDL_WaitEvent(&event) : SDL_WaitEventTimeout(&event, pointerDueMs);
     StopSleepingForFrames();
-    state.lookingSince = SteadyClock::now();
+    if (got != 0) state.lookingSince = SteadyClock::now();
   }
   while (got != 0) {
     HandleEvent(event, state);
     got = SDL_PollEvent(&event);
   }
+}
+
+// Why no display could be had, from what the environment names: nothing at all, or a
+// display that nobody serves.
+std::string NoDisplayReason(const char* sdlError) {
+  const char* x = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  const bool xNamed = x != nullptr && x[0] != '\0';
+  const bool waylandNamed = wayland != nullptr && wayland[0] != '\0';
+  std::string reason;
+  if (xNamed) reason = std::string("DISPLAY is ") + x + ", but no X server answers there";
+  if (waylandNamed) {
+    if (!reason.empty()) reason += "; ";
+    reason +=
+        std::string("WAYLAND_DISPLAY is ") + wayland + ", but no Wayland compositor answers there";
+  }
+  if (reason.empty()) reason = "neither DISPLAY nor WAYLAND_DISPLAY names a display";
+  const char* driver = std::getenv("SDL_VIDEODRIVER");
+  if (driver != nullptr && driver[0] != '\0' && sdlError != nullptr && sdlError[0] != '\0') {
+    reason += std::string("; SDL_VIDEODRIVER is ") + driver + ": " + sdlError;
+  }
+  return "no display to open the game window on (" + reason + ")";
 }
 
 }  // namespace
@@ -250,15 +286,19 @@ bool StartWindowHost(std::string& error) {
   InstallStopSignals();
   // The game's own handlers restore the terminal; SDL's would only post a quit event.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  // A renderer asked for by name is used without asking GL what it is.
+  const char* renderer = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+  if (renderer == nullptr || renderer[0] == '\0') StartGlProbe();
   if (InitVideoQuietly() != 0) {
-    error = std::string("no display to open the game window on (") + SDL_GetError() + ")";
+    error = NoDisplayReason(SDL_GetError());
     return false;
   }
   if (!VideoDriverShowsAnything()) {
-    error = "no display to open the game window on (is DISPLAY or WAYLAND_DISPLAY set?)";
+    error = NoDisplayReason(nullptr);
     SDL_Quit();
     return false;
   }
+  InstallDisplayLossHandlers(PrepareForLostDisplay);
   wakeEventType = SDL_RegisterEvents(1);
   PrepareWindowIcon();
   StartControllers();
@@ -287,7 +327,7 @@ int RunWindowHost(int (*game)()) {
     if (DisplayWindowIsOpen()) ServeWindowStatus();
     if (DisplayWindowIsOpen() && TakeHandedFrame(shownFrame)) {
       frameShown = true;
-      ShowFrame(shownFrame);
+      ShowFrame(shownFrame, state.redraw);
       WantNextFrame(false);
       WakeKeyWaiter();
       state.lookingSince = SteadyClock::now();

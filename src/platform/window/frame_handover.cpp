@@ -12,7 +12,8 @@ std::atomic<int> want{NotWanted};
 std::atomic<bool> frameWaiting{false};
 std::atomic<bool> displayAsleep{false};
 std::atomic<FrameReadyHandler> frameReadyHandler{nullptr};
-std::mutex frameMutex;
+// Never destroyed: the game thread may still hold it while the process ends.
+std::mutex& frameMutex = *new std::mutex;
 HandedFrame handedFrame;         // guarded by frameMutex
 uint32_t handedChangeCount = 0;  // game thread only
 

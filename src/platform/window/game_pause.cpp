@@ -14,8 +14,9 @@ namespace {
 
 std::atomic<uint8_t> pauseReasons{0};
 std::atomic<bool> pauseOnFocusLoss{true};
-std::mutex pauseMutex;
-std::condition_variable pauseChanged;
+// Never destroyed: the game thread may be held on them while the process ends.
+std::mutex& pauseMutex = *new std::mutex;
+std::condition_variable& pauseChanged = *new std::condition_variable;
 bool wakeHeldGame = false;  // guarded by pauseMutex
 // Game thread only: the pauses that are over, and when the one going on began (0: none).
 int64_t pausedNs = 0;

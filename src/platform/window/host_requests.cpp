@@ -13,15 +13,17 @@
 
 namespace {
 
-std::mutex requestMutex;
-std::condition_variable requestArrived;
-std::deque<std::pair<HostRequest, std::string>> requests;  // guarded by requestMutex
+// The threads and what they share are never destroyed: the process may end on any thread
+// while the others still run, and a destructor then would pull them from under them.
+std::mutex& requestMutex = *new std::mutex;
+std::condition_variable& requestArrived = *new std::condition_variable;
+auto& requests = *new std::deque<std::pair<HostRequest, std::string>>;  // guarded by requestMutex
 
 std::atomic<uint32_t> sdlWakeEventType{0};  // 0: the main thread is not waiting in SDL
 
 enum FrameSignal : int { NoFrameSignal, FrameSignalled, StopSignalled };
 std::atomic<int> frameSignal{NoFrameSignal};
-std::thread frameWaker;
+std::thread& frameWaker = *new std::thread;
 
 void WakeMainThread() {
   requestArrived.notify_one();

@@ -8,9 +8,10 @@
 #include <mutex>
 
 namespace {
-std::mutex queueMutex;
-std::condition_variable keyArrived;
-std::deque<std::string> keys;  // guarded by queueMutex
+// Never destroyed: the game thread may still be waiting on them while the process ends.
+std::mutex& queueMutex = *new std::mutex;
+std::condition_variable& keyArrived = *new std::condition_variable;
+std::deque<std::string>& keys = *new std::deque<std::string>;  // guarded by queueMutex
 std::atomic<size_t> queuedCount{0};
 bool wakeRequested = false;  // guarded by queueMutex
 }  // namespace

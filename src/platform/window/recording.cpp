@@ -72,14 +72,17 @@ struct GameSide {
   // Also read by FinishRecordings, which ends a recording the game thread cannot.
   std::atomic<int64_t> lastWriteNs{0};
 };
-GameSide gameSide;
+// What the threads share is never destroyed: the process may end on any thread while the
+// writer and the game thread still use it.
+GameSide& gameSide = *new GameSide;
 
-std::mutex sessionMutex;
-std::condition_variable sessionsChanged;
-std::deque<std::shared_ptr<Session>> sessions;  // guarded by sessionMutex; the writer's queue
-bool writerIdle = true;                         // guarded by sessionMutex
-bool writerQuits = false;                       // guarded by sessionMutex
-std::thread writer;                             // started and joined by the main thread
+std::mutex& sessionMutex = *new std::mutex;
+std::condition_variable& sessionsChanged = *new std::condition_variable;
+// Guarded by sessionMutex: the writer's queue.
+auto& sessions = *new std::deque<std::shared_ptr<Session>>;
+bool writerIdle = true;                  // guarded by sessionMutex
+bool writerQuits = false;                // guarded by sessionMutex
+std::thread& writer = *new std::thread;  // started and joined by the main thread
 
 int64_t GameNowNs() {
   return HostNowNanoseconds(HostClockUse::ClockRead);

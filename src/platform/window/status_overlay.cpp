@@ -37,23 +37,29 @@ std::vector<uint32_t> StatusLinePixels(const std::string& text, int maxCharacter
   return pixels;
 }
 
-void DrawStatusOverlay(SDL_Renderer* renderer, const PixelRect& picture) {
+bool PlaceStatusOverlay(const PixelRect& picture, StatusOverlay& overlay) {
   const std::string line = WindowStatusLine();
-  if (line.empty() || picture.width <= 0 || picture.height <= 0) return;
+  if (line.empty() || picture.width <= 0 || picture.height <= 0) return false;
   // As large as the game's own text on the picture: one font pixel per screen pixel.
-  const int scale = std::max(1, picture.height / 200);
-  const int room = (picture.width / scale - 4 * border) / glyphSide;
-  int width = 0;
-  int height = 0;
-  const std::vector<uint32_t> pixels = StatusLinePixels(line, room, width, height);
+  overlay.scale = std::max(1, picture.height / 200);
+  const int room = (picture.width / overlay.scale - 4 * border) / glyphSide;
+  overlay.pixels = StatusLinePixels(line, room, overlay.width, overlay.height);
+  overlay.x = picture.x + 2 * overlay.scale;
+  overlay.y = picture.y + 2 * overlay.scale;
+  return true;
+}
+
+void DrawStatusOverlay(SDL_Renderer* renderer, const PixelRect& picture) {
+  StatusOverlay overlay;
+  if (!PlaceStatusOverlay(picture, overlay)) return;
   SDL_Texture* texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888,
-                                           SDL_TEXTUREACCESS_STATIC, width, height);
+                                           SDL_TEXTUREACCESS_STATIC, overlay.width, overlay.height);
   if (texture == nullptr) return;
-  SDL_UpdateTexture(texture, nullptr, pixels.data(), width * 4);
+  SDL_UpdateTexture(texture, nullptr, overlay.pixels.data(), overlay.width * 4);
   SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
   SDL_SetTextureScaleMode(texture, SDL_ScaleModeNearest);
-  const SDL_Rect target{picture.x + 2 * scale, picture.y + 2 * scale, width * scale,
-                        height * scale};
+  const SDL_Rect target{overlay.x, overlay.y, overlay.width * overlay.scale,
+                        overlay.height * overlay.scale};
   SDL_RenderCopy(renderer, texture, nullptr, &target);
   SDL_DestroyTexture(texture);
 }

@@ -15,6 +15,18 @@
 // window over the picture, when there is one.
 void DrawStatusOverlay(SDL_Renderer* renderer, const PixelRect& picture);
 
+// The same line for a display that draws it itself: its ARGB pixels, and where they go in
+// output pixels, each pixel of the line a block of scale x scale. False when there is none.
+struct StatusOverlay {
+  std::vector<uint32_t> pixels;
+  int width = 0;
+  int height = 0;
+  int scale = 1;
+  int x = 0;
+  int y = 0;
+};
+bool PlaceStatusOverlay(const PixelRect& picture, StatusOverlay& overlay);
+
 // The line as ARGB pixels, white glyphs on a dark, half-see-through box with a pixel of room
 // around them: 8 pixels a character plus 2 wide, 10 high. At most maxCharacters are drawn.
 std::vector<uint32_t> StatusLinePixels(const std::string& text, int maxCharacters, int& width,

@@ -16,8 +16,9 @@ namespace {
 using SteadyClock = std::chrono::steady_clock;
 constexpr auto announcementLasts = std::chrono::milliseconds(3000);
 
-std::mutex statusMutex;
-std::string announcement;  // guarded by statusMutex
+// Never destroyed: any thread may announce while the process ends.
+std::mutex& statusMutex = *new std::mutex;
+std::string& announcement = *new std::string;  // guarded by statusMutex
 SteadyClock::time_point announcedAt{};
 bool announcementChanged = false;
 uint64_t announcementCount = 0;  // every new announcement and every expiry counts one

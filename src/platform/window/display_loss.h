@@ -1,0 +1,12 @@
+// Losing the display while the game runs: the X server gone, the game's connection to it
+// dropped, or its window destroyed by another client. Each ends the game at once with
+// status 1 and one line on stderr, never through exit(), whose destructors other threads race.
+#pragma once
+
+// Called just before the process ends for a lost display, on whichever thread noticed it
+// while the others run on: only what a signal handler could do is safe there.
+using BeforeDisplayLossExit = void (*)();
+
+// After SDL video has started: takes over the X library's error and I/O-error handlers
+// (nothing on other video drivers). beforeExit puts the terminal back and the like.
+void InstallDisplayLossHandlers(BeforeDisplayLossExit beforeExit);

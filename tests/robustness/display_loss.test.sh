@@ -1,0 +1,41 @@
+#!/bin/bash
+# Losing the display in the main menu, in a rally and in a key wait (the serve's "Ready?"):
+# the X server killed, the game's own connection to it killed (as xkill does), and its window
+# destroyed by another client. Each ends the game within a second with status 1 and one line
+# on stderr; never a signal, an abort or a hang.
+set -euo pipefail
+source "$BOUNCETRON_SOURCE_DIR/tests/e2e/x_session.sh"
+x_session_start
+
+lose_server() { x_server_kill; }
+lose_connection() { xkill -id "$x_game_window" >/dev/null; }
+lose_window() { "$x_tool_dir/destroy_window" "$x_game_window"; }
+
+line='bouncetron: lost the connection to the display'
+failures=()
+for where in menu serve rally; do
+  for how in server connection window; do
+    what="$how lost in the $where"
+    x_game_start "$where-$how"
+    x_game_window_wait
+    "to_$where"
+    started=$(x_now_ms)
+    "lose_$how"
+    x_game_wait_exit 5
+    elapsed=$(($(x_now_ms) - started))
+    said=$(grep -v 'disk i/o audio driver\|Writing to file' "$x_work/game.err" || true)
+    if [[ "$x_exit_status" != 1 ]]; then
+      failures+=("$what: ended with '$x_exit_status', not status 1; stderr: $said")
+    elif ((elapsed >= 1000)); then
+      failures+=("$what: took $elapsed ms to end")
+    elif [[ $(wc -l <<<"$said") != 1 || "$said" != "$line"* ]]; then
+      failures+=("$what: stderr is not the one line: $said")
+    else
+      x_note "$what: status 1 after $elapsed ms: $said"
+    fi
+    [[ "$x_exit_status" != running ]] || kill -KILL "$x_game_pid"
+    [[ $how != server ]] || x_server_start
+  done
+done
+((${#failures[@]} == 0)) || x_fail "$(printf '\n  %s' "${failures[@]}")"
+echo PASS
