@@ -1,19 +1,29 @@
-// The emulated chip as a YM3812: its pitch, its waveform rule, and a mix that never clips.
+// The emulated chip as a YM3812, on each core: its pitch, its waveform rule, a mix that never
+// clips, and the one level both cores are brought to.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <string>
+#include <tuple>
 #include <vector>
 
 #include "music/fm_chip.h"
 #include "platform/fm_output.h"
+#include "sound_measure.h"
+
+using namespace sound_measure;
 
 namespace {
 
+constexpr FmCore bothCores[] = {FmCore::Nuked, FmCore::Mame};
+
 struct Emulator {
-  FmEmulator* chip = CreateFmEmulator(fmSampleRate);
+  explicit Emulator(FmCore core) : chip(CreateFmEmulatorWithCore(core, fmSampleRate)) {}
   ~Emulator() { DestroyFmEmulator(chip); }
+  Emulator(const Emulator&) = delete;
+  Emulator& operator=(const Emulator&) = delete;
   void Write(int reg, int value) {
     FmEmulatorWrite(chip, static_cast<uint8_t>(reg), static_cast<uint8_t>(value));
   }
@@ -22,6 +32,7 @@ struct Emulator {
     FmEmulatorRender(chip, stereo.data(), frames);
     return stereo;
   }
+  FmEmulator* chip;
 };
 
 // A plain sine voice on chip channel 0..8: modulator silent, carrier loudest, sustained.
@@ -48,22 +59,8 @@ std::vector<int16_t> Left(const std::vector<int16_t>& stereo) {
   return left;
 }
 
-// Frequency from the first and last upward zero crossings, placed between samples.
-double MeasuredHz(const std::vector<int16_t>& samples) {
-  double first = -1.0;
-  double last = -1.0;
-  int crossings = 0;
-  for (size_t i = 1; i < samples.size(); ++i) {
-    if (samples[i - 1] < 0 && samples[i] >= 0) {
-      const double at =
-          (i - 1) + static_cast<double>(-samples[i - 1]) / (samples[i] - samples[i - 1]);
-      if (first < 0.0) first = at;
-      last = at;
-      ++crossings;
-    }
-  }
-  if (crossings < 2) return 0.0;
-  return (crossings - 1) * fmSampleRate / (last - first);
+std::string CoreName(FmCore core) {
+  return FmCoreName(core);
 }
 
 struct PitchCase {
@@ -72,28 +69,37 @@ struct PitchCase {
   double expectedHz;  // the chip's relation: fNumber * 49716 / 2^(20 - block)
 };
 
-class EmulatorPitch : public testing::TestWithParam<PitchCase> {};
+class EmulatorPitch : public testing::TestWithParam<std::tuple<FmCore, PitchCase>> {};
 
 TEST_P(EmulatorPitch, MatchesTheChipsFrequencyRelation) {
-  Emulator e;
+  const auto& [core, note] = GetParam();
+  Emulator e(core);
   ProgramSine(e, 4);
-  KeyOn(e, 4, GetParam().fNumber, GetParam().block);
+  KeyOn(e, 4, note.fNumber, note.block);
   const std::vector<int16_t> stereo = e.Render(fmSampleRate);
-  const std::vector<int16_t> left = Left(stereo);
-  EXPECT_NEAR(MeasuredHz(left), GetParam().expectedHz, 0.2);
-  for (size_t i = 0; i < left.size(); ++i)
+  EXPECT_NEAR(MeasuredHz(LeftChannel(stereo), fmSampleRate), note.expectedHz, 0.2);
+  for (size_t i = 0; i < stereo.size() / 2; ++i)
     ASSERT_EQ(stereo[2 * i], stereo[2 * i + 1]) << "frame " << i;
 }
 
 INSTANTIATE_TEST_SUITE_P(Notes, EmulatorPitch,
-                         testing::Values(PitchCase{0x241, 4, 437.71},  // A, the tuning note
-                                         PitchCase{0x16B, 4, 275.21},  // C sharp, lowest of a block
-                                         PitchCase{0x2AE, 4, 520.41},  // C, highest of a block
-                                         PitchCase{0x241, 5, 875.42}));  // A an octave up
+                         testing::Combine(testing::ValuesIn(bothCores),
+                                          testing::Values(PitchCase{0x241, 4, 437.71},  // A
+                                                          PitchCase{0x16B, 4, 275.21},  // C sharp
+                                                          PitchCase{0x2AE, 4, 520.41},  // C
+                                                          PitchCase{0x241, 5, 875.42})),
+                         [](const auto& info) {
+                           const PitchCase& note = std::get<1>(info.param);
+                           return CoreName(std::get<0>(info.param)) + "_Fnum" +
+                                  std::to_string(note.fNumber) + "Block" +
+                                  std::to_string(note.block);
+                         });
 
-TEST(Emulator, WaveformWritesAreIgnoredUnlessRegisterOneEnablesThem) {
+class EmulatorCore : public testing::TestWithParam<FmCore> {};
+
+TEST_P(EmulatorCore, WaveformWritesAreIgnoredUnlessRegisterOneEnablesThem) {
   const auto play = [](bool enableWaveforms, bool writeWaveforms) {
-    Emulator e;
+    Emulator e(GetParam());
     if (enableWaveforms) e.Write(0x01, 0x20);
     ProgramSine(e, 0);
     if (writeWaveforms) {
@@ -108,31 +114,9 @@ TEST(Emulator, WaveformWritesAreIgnoredUnlessRegisterOneEnablesThem) {
   EXPECT_NE(play(true, true), play(true, false));
 }
 
-TEST(Emulator, NineVoicesAtFullLevelAddUpWithoutClipping) {
-  const auto play = [](int voices) {
-    Emulator e;
-    for (int c = 0; c < voices; ++c) ProgramSine(e, c);
-    for (int c = 0; c < voices; ++c) KeyOn(e, c, 0x241, 4);
-    return Left(e.Render(fmSampleRate / 4));
-  };
-  const std::vector<int16_t> one = play(1);
-  const std::vector<int16_t> nine = play(9);
-  int peak = 0;
-  int worstError = 0;
-  for (size_t i = 0; i < one.size(); ++i) {
-    worstError = std::max(worstError, std::abs(nine[i] - 9 * one[i]));
-    peak = std::max(peak, std::abs(static_cast<int>(nine[i])));
-  }
-  // Nine voices in step are nine times one voice, give or take the cores' and the mix's
-  // rounding; a clipped peak would be thousands off.
-  EXPECT_LE(worstError, 24);
-  // And the mix uses the whole range for them.
-  EXPECT_GT(peak, 32000);
-}
-
-TEST(Emulator, ChannelsOfEveryCoreSoundAndFallSilentAfterKeyOff) {
+TEST_P(EmulatorCore, ChannelsOfEveryCoreSoundAndFallSilentAfterKeyOff) {
   for (int c = 0; c < 9; ++c) {
-    Emulator e;
+    Emulator e(GetParam());
     ProgramSine(e, c);
     KeyOn(e, c, 0x241, 4);
     const std::vector<int16_t> on = Left(e.Render(2205));
@@ -144,5 +128,63 @@ TEST(Emulator, ChannelsOfEveryCoreSoundAndFallSilentAfterKeyOff) {
         << "chip channel " << c;
   }
 }
+
+TEST_P(EmulatorCore, OneVoiceAtFullLevelPeaksAtTheSharedLevel) {
+  Emulator e(GetParam());
+  ProgramSine(e, 0);
+  e.Write(0x60, 0x00);  // the modulator never rises: the carrier's sine alone
+  KeyOn(e, 0, 0x241, 4);
+  e.Render(fmSampleRate / 10);
+  // Past the key-on, the high-pass settled: the voice's own peak.
+  EXPECT_NEAR(PeakDbfs(LeftChannel(e.Render(fmSampleRate / 2))), -20.83, 0.05);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cores, EmulatorCore, testing::ValuesIn(bothCores),
+                         [](const auto& info) { return CoreName(info.param); });
+
+struct NineVoiceCase {
+  const char* name;
+  int fNumber;
+  int block;
+  // The chip computes its channels one after another, so high notes are not in step to
+  // the sample, and nine of them do not add up to nine times one.
+  bool inStep;
+};
+
+class NineVoices : public testing::TestWithParam<std::tuple<FmCore, NineVoiceCase>> {};
+
+TEST_P(NineVoices, AtFullLevelAddUpWithoutClippingAndPeakUnderOneDecibelBelowFullScale) {
+  const auto& [core, note] = GetParam();
+  const auto play = [&](int voices) {
+    Emulator e(core);
+    for (int c = 0; c < voices; ++c) ProgramSine(e, c);
+    for (int c = 0; c < voices; ++c) KeyOn(e, c, note.fNumber, note.block);
+    std::vector<double> sound = LeftChannel(e.Render(fmSampleRate / 2));
+    for (int c = 0; c < voices; ++c) e.Write(0xB0 + c, note.block << 2);
+    const std::vector<double> after = LeftChannel(e.Render(fmSampleRate / 4));
+    sound.insert(sound.end(), after.begin(), after.end());
+    return sound;
+  };
+  const std::vector<double> one = play(1);
+  const std::vector<double> nine = play(9);
+  // From the key-on through the key-off and the ring-down after it.
+  EXPECT_LE(PeakDbfs(nine), -1.0);
+  // Nine voices in step peak at nine times one (19.08 dB); a sum clipped anywhere on its
+  // way would fall short.
+  if (note.inStep) {
+    EXPECT_NEAR(PeakDbfs(nine) - PeakDbfs(one), Decibels(9.0), 0.05);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Notes, NineVoices,
+    testing::Combine(testing::ValuesIn(bothCores),
+                     testing::Values(NineVoiceCase{"TuningA", 0x241, 4, true},
+                                     NineVoiceCase{"LowestOfBlock1", 0x16B, 1, true},
+                                     NineVoiceCase{"AOfBlock2", 0x241, 2, true},
+                                     NineVoiceCase{"TopOfBlock7", 0x2AE, 7, false})),
+    [](const auto& info) {
+      return CoreName(std::get<0>(info.param)) + "_" + std::get<1>(info.param).name;
+    });
 
 }  // namespace
