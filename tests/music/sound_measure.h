@@ -7,7 +7,10 @@
 #include <complex>
 #include <cstdint>
 #include <numbers>
+#include <ostream>
 #include <vector>
+
+#include "platform/fm_output.h"
 
 namespace sound_measure {
 
@@ -120,3 +123,8 @@ inline double BandBelowDbfs(const std::vector<double>& samples, int sampleRate, 
 }
 
 }  // namespace sound_measure
+
+// The core's name in the tests' messages, for the tables run on both cores.
+inline void PrintTo(FmCore core, std::ostream* os) {
+  *os << FmCoreName(core);
+}
