@@ -8,6 +8,7 @@
 
 #include "music_test_support.h"
 #include "platform/fm_output.h"
+#include "sound_measure.h"
 
 using namespace music_test;
 
@@ -48,6 +49,22 @@ std::vector<LoggedWrite> ReadRegisterLog(const std::filesystem::path& path) {
   return writes;
 }
 
+// Runs bouncetron-replay on a script in a data folder, with the register log and the WAV
+// in the test's folder; environment settings go in front of the command.
+void RunReplay(const std::string& environment, const std::filesystem::path& folder,
+               const std::filesystem::path& data, const std::string& script) {
+  std::ofstream(folder / "play.script") << script;
+  const std::string replay = std::string(BOUNCETRON_BINARY_DIR) + "/tools/replay/bouncetron-replay";
+  ASSERT_TRUE(std::filesystem::exists(replay)) << "build bouncetron-replay first";
+  const std::string command = environment + " '" + replay + "' --data '" + data.string() +
+                              "' --registers '" + (folder / "log.txt").string() + "' --wav '" +
+                              (folder / "out.wav").string() + "' '" +
+                              (folder / "play.script").string() + "' >/dev/null";
+  const int status = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  ASSERT_EQ(WEXITSTATUS(status), 0);
+}
+
 TEST(ReplayWav, NotesSoundAtTheirLoggedKeyOnsThroughTheSoundtrackScreen) {
   const std::filesystem::path folder = TestFolder();
   const std::filesystem::path data = folder / "data";
@@ -56,17 +73,7 @@ TEST(ReplayWav, NotesSoundAtTheirLoggedKeyOnsThroughTheSoundtrackScreen) {
                              data / "basefont.dat");
   WriteFile(data / "mking.zvr", DetachedNotes().Bytes());
   // Item 3 opens the soundtrack screen, which loads "mking.zvr" and steps it every pass.
-  std::ofstream(folder / "play.script") << "wait 0.2\nkey Down\nkey Down\nkey Enter\nwait 2\n";
-
-  const std::string replay = std::string(BOUNCETRON_BINARY_DIR) + "/tools/replay/bouncetron-replay";
-  ASSERT_TRUE(std::filesystem::exists(replay)) << "build bouncetron-replay first";
-  const std::string command = "'" + replay + "' --data '" + data.string() + "' --registers '" +
-                              (folder / "log.txt").string() + "' --wav '" +
-                              (folder / "out.wav").string() + "' '" +
-                              (folder / "play.script").string() + "' >/dev/null";
-  const int status = std::system(command.c_str());
-  ASSERT_TRUE(WIFEXITED(status));
-  ASSERT_EQ(WEXITSTATUS(status), 0);
+  RunReplay("", folder, data, "wait 0.2\nkey Down\nkey Down\nkey Enter\nwait 2\n");
 
   const std::vector<LoggedWrite> log = ReadRegisterLog(folder / "log.txt");
   ASSERT_FALSE(log.empty());
@@ -91,5 +98,38 @@ TEST(ReplayWav, NotesSoundAtTheirLoggedKeyOnsThroughTheSoundtrackScreen) {
         << "note " << n;
   }
 }
+
+class ReplayWavCore : public testing::TestWithParam<FmCore> {};
+
+// A data folder without "sonata.zvr": the soundtrack screen plays the march, Down picks the
+// missing sonata (the load resets the chip and writes no instrument, and the march steps on
+// over the zeroed registers), Escape goes back to the main menu, which must be silent.
+TEST_P(ReplayWavCore, AMissingSongLeavesTheChipSilentThroughTheMainMenu) {
+  const std::filesystem::path folder = TestFolder();
+  const std::filesystem::path data = folder / "data";
+  std::filesystem::create_directories(data);
+  for (const char* file : {"basefont.dat", "mking.zvr", "groovy.zvr"}) {
+    std::filesystem::copy_file(std::string(BOUNCETRON_DATA_DIR) + "/" + file, data / file);
+  }
+  RunReplay(std::string(fmCoreVariable) + "=" + FmCoreName(GetParam()), folder, data,
+            "wait 1\nkey Down\nkey Down\nkey Enter\nwait 2\nkey Down\nwait 3\nkey Escape\n"
+            "wait 3\n");
+  std::vector<double> sound;
+  for (int16_t s : ReadWavLeft(folder / "out.wav")) sound.push_back(s / 32768.0);
+  ASSERT_NEAR(sound.size() / static_cast<double>(fmSampleRate), 9.0, 0.05);
+  const auto part = [&](double fromSeconds, double toSeconds) {
+    return std::vector<double>(sound.begin() + static_cast<size_t>(fromSeconds * fmSampleRate),
+                               sound.begin() + static_cast<size_t>(toSeconds * fmSampleRate));
+  };
+  // The march played...
+  EXPECT_GT(sound_measure::RmsDbfs(part(1.5, 3.0)), -45.0);
+  // ...and after the reset, once its last notes' ring is cut, nothing beyond the chip's least
+  // step: neither while the march steps on over the zeroed chip nor in the main menu.
+  EXPECT_LE(sound_measure::PeakDbfs(part(3.3, 6.0)), -66.0);
+  EXPECT_LE(sound_measure::PeakDbfs(part(6.0, 9.0)), -66.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cores, ReplayWavCore, testing::Values(FmCore::Nuked, FmCore::Mame),
+                         [](const auto& info) { return std::string(FmCoreName(info.param)); });
 
 }  // namespace
