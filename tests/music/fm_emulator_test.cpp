@@ -139,6 +139,44 @@ TEST_P(EmulatorCore, OneVoiceAtFullLevelPeaksAtTheSharedLevel) {
   EXPECT_NEAR(PeakDbfs(LeftChannel(e.Render(fmSampleRate / 2))), -20.83, 0.05);
 }
 
+TEST_P(EmulatorCore, TheFirstNoteAfterARestStartsOnItsOwnSampleAsOnAChipNeverAtRest) {
+  // Two chips play the same note at the same frame, an odd one far from any grid. The
+  // first has rested a second since its last note died away, and so was not emulated; the
+  // second never rests, for a silent voice keyed on (attack rate 0) on another channel.
+  Emulator rested(GetParam());
+  Emulator busy(GetParam());
+  ProgramSine(rested, 0);
+  ProgramSine(busy, 0);
+  KeyOn(rested, 0, 0x241, 4);
+  rested.Render(2000);
+  rested.Write(0xB0, 0x12);
+  busy.Write(0x68, 0x00);
+  busy.Write(0x6B, 0x00);
+  KeyOn(busy, 3, 0, 0);
+  const int noteFrame = fmSampleRate + 1237;
+  const std::vector<int16_t> restedBefore = Left(rested.Render(noteFrame - 2000));
+  busy.Render(noteFrame);
+  EXPECT_FALSE(FmEmulatorSounding(rested.chip));
+  EXPECT_TRUE(FmEmulatorSounding(busy.chip));
+  EXPECT_TRUE(std::all_of(restedBefore.end() - fmSampleRate / 2, restedBefore.end(),
+                          [](int16_t s) { return s == 0; }));
+  ProgramSine(rested, 1);
+  ProgramSine(busy, 1);
+  KeyOn(rested, 1, 0x2AE, 5);
+  KeyOn(busy, 1, 0x2AE, 5);
+  const std::vector<int16_t> afterRest = Left(rested.Render(fmSampleRate / 10));
+  const std::vector<int16_t> neverRested = Left(busy.Render(fmSampleRate / 10));
+  const auto first = std::find_if(afterRest.begin(), afterRest.end(), [](int16_t s) { return s; });
+  EXPECT_LE(first - afterRest.begin(), 1) << "the note's first sound, frames after its write";
+  // Sample for sample the same, but for the chip's least step: a released operator whose
+  // F-number still runs gives -1 in its wave's negative half (Nuked keeps that quirk of the
+  // die), and the rested chip's phases stood still while it was not emulated.
+  ASSERT_EQ(afterRest.size(), neverRested.size());
+  for (size_t i = 0; i < afterRest.size(); ++i) {
+    ASSERT_NEAR(afterRest[i], neverRested[i], 1) << "frame " << i << " after the write";
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Cores, EmulatorCore, testing::ValuesIn(bothCores),
                          [](const auto& info) { return CoreName(info.param); });
 
