@@ -1,14 +1,14 @@
-// For its first ten seconds (and 512 callbacks), a straight line fitted to every callback so
-// far, which finds any rate at once; then a second-order delay-locked loop from callback times to
-// stream frames. The first order follows the phase, the second the rate, so a device clock fast or
-// slow against the host's leaves no growing lag. The loop starts wide and narrows as it goes,
-// averaging ever more callbacks, but never below what the callbacks' own unevenness calls
-// for:
-// - a sound card's callbacks scatter around its true clock, a millisecond or so, so they
-//   are averaged over a minute or two, and the estimate holds to a few microseconds;
+// For its first ten seconds (and 512 callbacks), a straight line fitted to every callback
+// so far, which finds any rate at once; then a second-order delay-locked loop from callback
+// times to stream frames. The first order follows the phase, the second the rate, so a
+// device clock fast or slow against the host's leaves no growing lag. How closely the loop
+// follows depends on how the callbacks come:
+// - a sound card's callbacks scatter around its true clock: a late one is followed by a
+//   short interval. The loop starts wide and narrows as it goes, averaging ever more
+//   callbacks, never below what their scatter allows, down to a minute or two of them;
 // - a driver that keeps time by sleeping (SDL's disk driver) has no clock but its own
-//   callbacks, which wander as each sleep runs a little long; they come evenly, so the loop
-//   can follow them closely without passing on noise.
+//   callbacks, which wander as each sleep runs a little long, one interval no shorter for
+//   the one before being long. The loop follows them closely.
 // A callback far off the estimate is held back until the next shows whether the device
 // really moved.
 #include "platform/fm_sample_clock.h"
@@ -84,7 +84,7 @@ bool Wandering(const FmSampleClock& clock) {
          clock.intervalCovarianceNs2 > wanderingCorrelation * clock.intervalVarianceNs2;
 }
 
-// Adds a callback to the line fitted through the first second's, and takes the line.
+// Adds a callback to the line fitted through the first ones, and takes the line.
 void Fit(FmSampleClock& clock, int64_t hostNs, int64_t streamFrame) {
   const double t = static_cast<double>(hostNs - clock.fitOriginNs);
   const double f = static_cast<double>(streamFrame - clock.fitOriginFrame);
