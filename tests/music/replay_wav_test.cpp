@@ -4,6 +4,8 @@
 
 #include <cstdio>
 #include <fstream>
+#include <iterator>
+#include <map>
 #include <sstream>
 
 #include "music_test_support.h"
@@ -56,10 +58,10 @@ void RunReplay(const std::string& environment, const std::filesystem::path& fold
   std::ofstream(folder / "play.script") << script;
   const std::string replay = std::string(BOUNCETRON_BINARY_DIR) + "/tools/replay/bouncetron-replay";
   ASSERT_TRUE(std::filesystem::exists(replay)) << "build bouncetron-replay first";
-  const std::string command = environment + " '" + replay + "' --data '" + data.string() +
-                              "' --registers '" + (folder / "log.txt").string() + "' --wav '" +
-                              (folder / "out.wav").string() + "' '" +
-                              (folder / "play.script").string() + "' >/dev/null";
+  const std::string command =
+      environment + " '" + replay + "' --data '" + data.string() + "' --registers '" +
+      (folder / "log.txt").string() + "' --wav '" + (folder / "out.wav").string() + "' '" +
+      (folder / "play.script").string() + "' >/dev/null 2>'" + (folder / "err.txt").string() + "'";
   const int status = std::system(command.c_str());
   ASSERT_TRUE(WIFEXITED(status));
   ASSERT_EQ(WEXITSTATUS(status), 0);
@@ -131,5 +133,77 @@ TEST_P(ReplayWavCore, AMissingSongLeavesTheChipSilentThroughTheMainMenu) {
 
 INSTANTIATE_TEST_SUITE_P(Cores, ReplayWavCore, testing::Values(FmCore::Nuked, FmCore::Mame),
                          [](const auto& info) { return std::string(FmCoreName(info.param)); });
+
+struct CoreChoice {
+  const char* value;  // of BOUNCETRON_FM_CORE; nullptr: unset
+  const char* heard;  // the core whose sound it gives
+  bool named;         // the value is named on stderr
+};
+
+struct Heard {
+  std::vector<uint8_t> replayWav;
+  std::vector<uint8_t> songWav;
+  std::vector<std::string> replayErr;
+  std::vector<std::string> songErr;
+};
+
+std::vector<std::string> Lines(const std::filesystem::path& path) {
+  std::ifstream in(path);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// The variable picks the chip for every way the game's sound is made offline: the replay's
+// WAV and the song tool's render give the named core's sound; an unknown value is named in
+// one line on stderr, and the default plays.
+TEST(CoreVariable, PicksTheChipOfTheReplayAndTheSongTool) {
+  const CoreChoice choices[] = {{"nuked", "nuked", false}, {"mame", "mame", false},
+                                {nullptr, "nuked", false}, {"", "nuked", false},
+                                {"opl3", "nuked", true},   {"MAME", "nuked", true}};
+  const std::filesystem::path folder = TestFolder();
+  const std::filesystem::path data = folder / "data";
+  std::filesystem::create_directories(data);
+  for (const char* file : {"basefont.dat", "mking.zvr"}) {
+    std::filesystem::copy_file(std::string(BOUNCETRON_DATA_DIR) + "/" + file, data / file);
+  }
+  const std::string zvr = std::string(BOUNCETRON_BINARY_DIR) + "/tools/zvr/bouncetron-zvr";
+  std::map<std::string, Heard> heardByCore;
+  for (size_t c = 0; c < std::size(choices); ++c) {
+    const CoreChoice& choice = choices[c];
+    SCOPED_TRACE(choice.value == nullptr ? "unset" : "'" + std::string(choice.value) + "'");
+    const std::filesystem::path run = folder / std::to_string(c);
+    std::filesystem::create_directories(run);
+    const std::string environment = choice.value == nullptr
+                                        ? std::string("env -u ") + fmCoreVariable
+                                        : std::string(fmCoreVariable) + "='" + choice.value + "'";
+    RunReplay(environment, run, data, "wait 0.2\nkey Down\nkey Down\nkey Enter\nwait 1\n");
+    const std::string render =
+        environment + " '" + zvr + "' render '" + (data / "mking.zvr").string() + "' -o '" +
+        (run / "song.wav").string() + "' --seconds 1 2>'" + (run / "song-err.txt").string() + "'";
+    ASSERT_EQ(std::system(render.c_str()), 0);
+    const Heard heard{ReadBytes(run / "out.wav"), ReadBytes(run / "song.wav"),
+                      Lines(run / "err.txt"), Lines(run / "song-err.txt")};
+    for (const auto& err : {heard.replayErr, heard.songErr}) {
+      if (!choice.named) {
+        EXPECT_TRUE(err.empty()) << err.front();
+      } else {
+        ASSERT_EQ(err.size(), 1u);
+        EXPECT_NE(err[0].find(choice.value), std::string::npos) << err[0];
+      }
+    }
+    // The first two set what each core sounds like.
+    const auto known = heardByCore.find(choice.heard);
+    if (known == heardByCore.end()) {
+      heardByCore[choice.heard] = heard;
+      continue;
+    }
+    EXPECT_TRUE(heard.replayWav == known->second.replayWav) << "the replay's WAV";
+    EXPECT_TRUE(heard.songWav == known->second.songWav) << "the song tool's WAV";
+  }
+  // And the two cores are told apart by their sound.
+  EXPECT_FALSE(heardByCore["nuked"].replayWav == heardByCore["mame"].replayWav);
+  EXPECT_FALSE(heardByCore["nuked"].songWav == heardByCore["mame"].songWav);
+}
 
 }  // namespace
