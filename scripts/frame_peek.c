@@ -358,9 +358,10 @@ static int WatchCounter(int mem, long address, double seconds, double intervalUs
 /* The sound path's delay: the speed screen's box appears just before its first music
  * steps, which start the song's first notes at once (at gameSpeed 0, a few microseconds
  * later). The disk sound driver takes a buffer at each callback and writes it to its file
- * through the C library's 4096-byte buffer, so the file grows by 4096 bytes (two buffers
- * of 512 frames) at every second callback; polled beside the box, its growth tells when
- * those callbacks came, and the ones between lie half-way. The first sound after the box
+ * through the C library's 4096-byte buffer, which goes out when the next write finds it
+ * full: the file grows by 4096 bytes (two buffers of 512 frames) at every second callback,
+ * and then holds all but the buffer just taken. Polled beside the box, its growth tells
+ * when those callbacks came, and the ones between lie half-way. The first sound after the box
  * is the song's first onset: how far past the frames the driver had taken when the box
  * appeared it lies, and how long after the box the driver took it. */
 static int WatchEntry(int mem, long screenAddress, const char* capture, double seconds,
@@ -395,7 +396,8 @@ static int WatchEntry(int mem, long screenAddress, const char* capture, double s
     printf("no speed screen\n");
     return 1;
   }
-  /* The callbacks: each growth of the file, and one half-way before it. */
+  /* The callbacks: each growth of the file, and one half-way before it; with the frames
+   * the driver had taken by each. */
   const int maxCallbacks = 2 * n + 2;
   double* callbackUs = malloc(sizeof(double) * (size_t)maxCallbacks);
   long* takenFrames = malloc(sizeof(long) * (size_t)maxCallbacks); /* taken by then */
@@ -406,10 +408,10 @@ static int WatchEntry(int mem, long screenAddress, const char* capture, double s
     const long grown = (size[i] - size[i - 1]) / bytesPerFrame;
     if (lastGrowthUs >= 0 && grown == 1024) {
       callbackUs[callbacks] = (lastGrowthUs + t[i]) / 2;
-      takenFrames[callbacks++] = size[i] / bytesPerFrame - 512;
+      takenFrames[callbacks++] = size[i] / bytesPerFrame;
     }
     callbackUs[callbacks] = t[i];
-    takenFrames[callbacks++] = size[i] / bytesPerFrame;
+    takenFrames[callbacks++] = size[i] / bytesPerFrame + 512;
     lastGrowthUs = t[i];
   }
   long takenAtEntry = -1;
