@@ -1,7 +1,8 @@
 #!/bin/bash
-# Builds the libFuzzer targets with clang, AddressSanitizer and UndefinedBehaviorSanitizer,
-# and runs each for a bounded time (default 60 s; FUZZ_SECONDS overrides) from the seed corpus
-# in fuzz/corpus. Fails on any crash, leak or sanitizer report.
+# Builds the libFuzzer targets (the song loader, the font loader, the font source parser and
+# the replay script parser) with clang, AddressSanitizer and UndefinedBehaviorSanitizer, and
+# runs each for a bounded time (default 60 s; FUZZ_SECONDS overrides) from the seed corpus in
+# fuzz/corpus. Fails on any crash, leak or sanitizer report.
 #
 # A long run: FUZZ_SECONDS=1500 FUZZ_FORKS=4 FUZZ_BUILD=build-fuzz-long scripts/fuzz.sh runs
 # each target in four processes at once, keeps going past a crash (saving it in
@@ -15,9 +16,12 @@ forks=${FUZZ_FORKS:-0}
 build=$root/${FUZZ_BUILD:-build-fuzz}
 CXX=clang++ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBOUNCETRON_FUZZ=ON \
   -DBOUNCETRON_SANITIZE=ON -DBOUNCETRON_TESTS=OFF -DBOUNCETRON_BENCH=OFF >/dev/null
-cmake --build "$build" -j"$(nproc)" --target song_loader_fuzz font_fuzz
-# target:corpus:longest input (a font a little past its 10,368-byte record)
-for target in song_loader_fuzz:song:8192 font_fuzz:font:12000; do
+cmake --build "$build" -j"$(nproc)" --target song_loader_fuzz font_fuzz font_source_fuzz \
+  replay_script_fuzz
+# target:corpus:longest input (a font a little past its 10,368-byte record; sources and
+# scripts long enough for a few glyphs or a short tour of the screens)
+for target in song_loader_fuzz:song:8192 font_fuzz:font:12000 font_source_fuzz:font-source:4096 \
+  replay_script_fuzz:replay-script:4096; do
   name=${target%%:*}
   kind=${target#*:}
   kind=${kind%%:*}

@@ -1,15 +1,17 @@
 #!/bin/bash
-# Builds everything and runs the whole test suite three ways: the normal build, the same
-# suite under AddressSanitizer and UndefinedBehaviorSanitizer, and a bounded fuzzing run.
+# Builds everything and runs the whole test suite three ways: the normal build (with the
+# Debian package built and checked), the same suite under AddressSanitizer and
+# UndefinedBehaviorSanitizer, and a bounded fuzzing run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/install-deps.sh
+bash scripts/install-deps.sh test
 jobs=$(nproc)
 
 echo "== normal build"
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j"$jobs"
-(cd build && ctest --output-on-failure -j"$jobs" --timeout 900)
+# Only this run builds the Debian package as well (tests/package).
+(cd build && BOUNCETRON_PACKAGE_TEST=1 ctest --output-on-failure -j"$jobs" --timeout 900)
 
 echo "== AddressSanitizer and UndefinedBehaviorSanitizer build"
 cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBOUNCETRON_SANITIZE=ON \

@@ -33,5 +33,8 @@ void FmEmulatorRender(FmEmulator* emulator, int16_t* stereoFrames, int frameCoun
 bool FmEmulatorSounding(const FmEmulator* emulator);
 
 // Renders the writes, each at its own sample, from time 0 to endNs, into a 16-bit stereo WAV.
+// False, with error "PATH: why", when the file could not be written whole; nothing is left then.
+bool RenderFmWritesToWav(const std::vector<FmRegisterWrite>& writes, int64_t endNs,
+                         const std::string& path, std::string& error);
 bool RenderFmWritesToWav(const std::vector<FmRegisterWrite>& writes, int64_t endNs,
                          const std::string& path);

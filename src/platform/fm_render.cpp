@@ -38,10 +38,11 @@ bool NextChunk(OfflineRender& render, int64_t endFrame) {
 }  // namespace
 
 bool RenderFmWritesToWav(const std::vector<FmRegisterWrite>& writes, int64_t endNs,
-                         const std::string& path) {
+                         const std::string& path, std::string& error) {
   OfflineRender render;
   if (!OpenWav(render.wav, path, fmSampleRate, 2)) {
     CloseWav(render.wav);
+    error = render.wav.error;
     return false;
   }
   render.stream.emulator = CreateFmEmulator(fmSampleRate);
@@ -61,5 +62,13 @@ bool RenderFmWritesToWav(const std::vector<FmRegisterWrite>& writes, int64_t end
   }
   while (ok && render.buffer.frameCount > 0) ok = NextChunk(render, endFrame);
   DestroyFmEmulator(render.stream.emulator);
-  return CloseWav(render.wav) && ok;
+  const bool closed = CloseWav(render.wav);
+  error = render.wav.error;
+  return closed && ok;
+}
+
+bool RenderFmWritesToWav(const std::vector<FmRegisterWrite>& writes, int64_t endNs,
+                         const std::string& path) {
+  std::string ignored;
+  return RenderFmWritesToWav(writes, endNs, path, ignored);
 }

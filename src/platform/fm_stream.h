@@ -9,6 +9,7 @@
 struct FmStream {
   FmEmulator* emulator = nullptr;
   int64_t renderedFrames = 0;  // frames rendered so far, all buffers together
+  bool held = false;           // while held the chip stands still and its frames are silent
 };
 
 struct FmBuffer {
@@ -25,6 +26,11 @@ FmBuffer BeginFmBuffer(const FmStream& stream, int16_t* stereoFrames, int frameC
 // write is due after this buffer.
 bool ApplyFmWriteInBuffer(FmStream& stream, FmBuffer& buffer, int64_t dueFrame, uint8_t reg,
                           uint8_t value);
+
+// Renders up to dueFrame, then holds the chip there (held) or lets it go on from where it
+// stood (not held). Held frames are silent and still counted, so the stream keeps the device's
+// pace. False, and nothing done, when dueFrame is after this buffer.
+bool ApplyFmHoldInBuffer(FmStream& stream, FmBuffer& buffer, int64_t dueFrame, bool held);
 
 // Renders the rest of the buffer.
 void FinishFmBuffer(FmStream& stream, FmBuffer& buffer);

@@ -1,6 +1,7 @@
 // 16-bit PCM WAV files written a piece at a time, little-endian whatever the machine.
 #include "platform/wav_writer.h"
 
+#include <cerrno>
 #include <vector>
 
 namespace {
@@ -20,7 +21,7 @@ bool WriteHeader(WavWriter& wav) {
   PutLe(header + 28, static_cast<uint32_t>(wav.sampleRate) * blockAlign, 4);
   PutLe(header + 32, blockAlign, 2);
   PutLe(header + 40, wav.dataBytes, 4);
-  return std::fwrite(header, 1, sizeof header, wav.stream) == sizeof header;
+  return WriteOutputBytes(wav.file, header, sizeof header);
 }
 
 }  // namespace
@@ -29,20 +30,22 @@ bool OpenWav(WavWriter& wav, const std::string& path, int sampleRate, int channe
   wav = WavWriter{};
   wav.sampleRate = sampleRate;
   wav.channelCount = channelCount;
-  wav.stream = std::fopen(path.c_str(), "wb");
-  if (wav.stream == nullptr) return false;
+  if (!OpenOutputFile(wav.file, path, wav.error)) {
+    wav.failed = true;
+    return false;
+  }
   if (!WriteHeader(wav)) wav.failed = true;
   return !wav.failed;
 }
 
 bool WriteWavFrames(WavWriter& wav, const int16_t* frames, int frameCount) {
-  if (wav.stream == nullptr || wav.failed || frameCount <= 0) return !wav.failed;
+  if (wav.file.stream == nullptr || wav.failed || frameCount <= 0) return !wav.failed;
   const uint64_t bytes = static_cast<uint64_t>(frameCount) * wav.channelCount * 2;
   if (wav.dataBytes + bytes > wavMaxDataBytes) return false;
   std::vector<uint8_t> out(bytes);
   const size_t samples = static_cast<size_t>(frameCount) * wav.channelCount;
   for (size_t i = 0; i < samples; ++i) PutLe(&out[2 * i], static_cast<uint16_t>(frames[i]), 2);
-  if (std::fwrite(out.data(), 1, out.size(), wav.stream) != out.size()) {
+  if (!WriteOutputBytes(wav.file, out.data(), out.size())) {
     wav.failed = true;
     return false;
   }
@@ -51,9 +54,13 @@ bool WriteWavFrames(WavWriter& wav, const int16_t* frames, int frameCount) {
 }
 
 bool CloseWav(WavWriter& wav) {
-  if (wav.stream == nullptr) return false;
-  bool ok = !wav.failed && std::fseek(wav.stream, 0, SEEK_SET) == 0 && WriteHeader(wav);
-  ok = std::fclose(wav.stream) == 0 && ok;
-  wav.stream = nullptr;
-  return ok;
+  if (wav.file.stream == nullptr) return false;
+  if (!wav.failed && std::fseek(wav.file.stream, 0, SEEK_SET) != 0) {
+    wav.file.failedErrno = errno;
+    wav.failed = true;
+  }
+  if (!wav.failed && !WriteHeader(wav)) wav.failed = true;
+  // A failed write's reason comes out of the commit, which also removes what was written.
+  if (!CommitOutputFile(wav.file, wav.error)) wav.failed = true;
+  return !wav.failed;
 }

@@ -3,15 +3,17 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 #include <string>
 
+#include "platform/tool_files.h"
+
 struct WavWriter {
-  std::FILE* stream = nullptr;
+  OutputFile file;  // the target is replaced only once the file is finished whole
   int sampleRate = 0;
   int channelCount = 0;
   uint32_t dataBytes = 0;
   bool failed = false;
+  std::string error;  // "PATH: why" once something failed
 };
 
 // Largest data chunk a WAV's 32-bit sizes can describe.
@@ -20,5 +22,6 @@ inline constexpr uint32_t wavMaxDataBytes = 0xFFFFFFFFu - 36u;
 bool OpenWav(WavWriter& wav, const std::string& path, int sampleRate, int channelCount);
 // Interleaved frames; false once the file cannot take more (a write failed or it is full).
 bool WriteWavFrames(WavWriter& wav, const int16_t* frames, int frameCount);
-// Fills in the sizes and closes the file; false when anything went wrong on the way.
+// Fills in the sizes and closes the file; false when anything went wrong on the way, with
+// wav.error saying what. After a failure nothing of the file is left.
 bool CloseWav(WavWriter& wav);

@@ -1,21 +1,57 @@
 // The bouncetron program: the game in an SDL2 window, its sound on the audio device when
-// there is one, its text screen on the terminal it was started from.
+// there is one, its text screen on the terminal it was started from. The options only set
+// up the window and the sound around the game.
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "platform/window/audio_out.h"
+#include "platform/window/display.h"
+#include "platform/window/game_pause.h"
+#include "platform/window/player_options.h"
+#include "platform/window/player_sound.h"
+#include "platform/window/recording.h"
 #include "platform/window/window_host.h"
 #include "shell/program.h"
 
-int main() {
+namespace {
+
+const char* LookUpEnvironment(const char* name) {
+  return std::getenv(name);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  PlayerOptions options;
+  const OptionsResult parsed = ParsePlayerOptions(argc, argv, LookUpEnvironment, options);
+  if (parsed.outcome == OptionsOutcome::ShowAndExit) {
+    std::fputs(parsed.text.c_str(), stdout);
+    return 0;
+  }
+  if (parsed.outcome == OptionsOutcome::BadUsage) {
+    std::fputs(parsed.text.c_str(), stderr);
+    return badUsageStatus;
+  }
+  // The emulator reads its choice from the environment when the sound starts.
+  if (!options.fmCore.empty()) setenv("BOUNCETRON_FM_CORE", options.fmCore.c_str(), 1);
+
+  SetDisplayStart(DisplayStart{options.fullscreen, options.windowScale, options.windowWidth,
+                               options.windowHeight, options.integerScaling});
+  SetSoundVolume(options.volumePercent);
+  SetSoundMuted(options.muted);
+  SetPauseOnFocusLoss(options.pauseOnFocusLoss);
+
   std::string error;
   if (!StartWindowHost(error)) {
     std::fprintf(stderr, "bouncetron: %s\n", error.c_str());
     return 1;
   }
-  // Without a sound device the game simply runs silent.
-  StartAudioOutput();
+  if (!StartAudioOutput()) {
+    std::fputs("bouncetron: no sound device, so the game runs silent\n", stderr);
+  }
   const int status = RunWindowHost(RunProgram);
+  FinishRecordings();
   StopAudioOutput();
   StopWindowHost();
   return status;

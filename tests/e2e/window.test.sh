@@ -1,8 +1,9 @@
 #!/bin/bash
-# The real game in a real window on a private X screen: the menu and its highlight, a match
-# started from item 1 with its court, paddles, ball and scoreboard, the song heard in the
-# match (in tune and in time with the song's own rendering), Escape back to a silent menu,
-# item 7 and the window's close button both ending the program with status 0.
+# The real game in a real window on a private X screen: the menu and its highlight, the
+# window's icon, a match started from item 1 with its court, paddles, ball and scoreboard,
+# the song heard in the match (in tune and in time with the song's own rendering), Escape
+# back to a silent menu, item 7 and the window's close button both ending the program with
+# status 0.
 set -euo pipefail
 source "$(dirname "$0")/x_session.sh"
 x_session_start
@@ -32,6 +33,17 @@ x_game_window_wait
 x_snap_until 20 "$x_work/menu.png" menu_on_item_1 || x_fail "the main menu did not appear with item 1 highlighted"
 menu_bytes=$(x_capture_bytes)
 x_note "main menu shown, highlight on item 1"
+
+# --- the window's icon is the game's, pixel for pixel the 64 x 64 picture the install ships
+# (_NET_WM_ICON: width, height, then each pixel as one ARGB number)
+shipped=$(convert "$BOUNCETRON_BINARY_DIR/icons/hicolor/64x64/apps/bouncetron.png" -depth 8 rgba:- |
+  od -An -v -tu1 | awk '{ for (i = 1; i <= NF; i++) b[n++] = $i }
+    END { printf "64, 64"; for (i = 0; i < n; i += 4)
+      printf ", %u", b[i + 3] * 16777216 + b[i] * 65536 + b[i + 1] * 256 + b[i + 2] }')
+window_icon=$(xprop -id "$x_game_window" -notype 32c _NET_WM_ICON | sed 's/^_NET_WM_ICON = //')
+[[ "$window_icon" == "$shipped" ]] ||
+  x_fail "the window's icon is not the shipped 64 x 64 icon: ${window_icon:0:80}..."
+x_note "the window carries the game's icon"
 x_keys Down
 x_snap_until 5 "$x_work/down.png" menu_on_item 2 || x_fail "Down did not move the highlight to item 2"
 x_keys Up Up

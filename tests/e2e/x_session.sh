@@ -135,7 +135,12 @@ x_snap() {
   # import falls back to asking for a mouse click when the window has gone, and waits for
   # that click for ever: bound it.
   timeout 10 import -window "$x_game_window" "$raw" 2>/dev/null || x_fail "cannot take a screenshot"
-  local width height
+  x_window_to_screen "$raw" "$out"
+}
+
+# A picture of the whole window turned into the game's 320 x 200 screen, as x_snap does.
+x_window_to_screen() {
+  local raw=$1 out=$2 width height
   read -r width height < <(identify -format '%w %h\n' "$raw")
   local pw ph
   if ((width * 3 <= height * 4)); then
@@ -146,6 +151,9 @@ x_snap() {
   convert "$raw" -crop "${pw}x${ph}+$(((width - pw) / 2))+$(((height - ph) / 2))" +repage \
     -sample '320x200!' "$out"
 }
+
+# The window's title.
+x_title() { xprop -id "$x_game_window" WM_NAME | sed 's/^[^"]*"//; s/"$//'; }
 
 # Colours present in a rectangle of a snap: file, x, y, width, height.
 x_colours() {

@@ -178,6 +178,8 @@ TEST_F(FontToolTest, EverySpellingOfAGlyphGivesTheSameFile) {
       {"indented rows with comments", spell("glyph 35 #", "\n", "\t", "  # row")},
       {"a word label and a comment", spell("glyph 35 hash # sign", "\n", "", "")},
       {"no label", spell("glyph 035", "\n", "", "")},
+      // Blank lines of a form feed alone, and both as word separators and row indents.
+      {"vertical tabs and form feeds", "\v\n" + spell("glyph\v35\f#", "\f\n", "\v", "\f# row")},
   };
   std::vector<uint8_t> expected;
   for (const Case& c : cases) {

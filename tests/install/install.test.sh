@@ -2,8 +2,9 @@
 # The game as a user gets it: installed into a scratch prefix with cmake --install, every
 # file in its place, the launcher started from a folder that has none of the data (directly,
 # and through a symbolic link on PATH) shows the main menu in a real window and leaves
-# through item 7 with status 0; the desktop entry validates and the manual pages render
-# without a warning.
+# through item 7 with status 0; the desktop entry validates and starts the installed launcher
+# by its absolute path, the icons have every size with a transparent ground, and the manual
+# pages render without a warning.
 set -euo pipefail
 source "$BOUNCETRON_SOURCE_DIR/tests/e2e/x_session.sh"
 x_session_start
@@ -13,11 +14,14 @@ cmake --install "$BOUNCETRON_BINARY_DIR" --prefix "$prefix" >"$x_work/install.lo
   { cat "$x_work/install.log" >&2; x_fail "cmake --install failed"; }
 
 x_note "what goes where"
+# The software-centre id names the desktop entry and the metainfo.
+id=$(basename "$(ls "$BOUNCETRON_BINARY_DIR"/packaging/*.metainfo.xml)" .metainfo.xml)
+icon_sides=(16 32 48 64 128 256)
 for file in bin/bouncetron bin/bouncetron-zvr bin/bouncetron-font \
   libexec/bouncetron/bouncetron \
   share/bouncetron/basefont.dat share/bouncetron/mking.zvr share/bouncetron/sonata.zvr \
   share/bouncetron/groovy.zvr \
-  share/applications/bouncetron.desktop share/icons/hicolor/64x64/apps/bouncetron.png \
+  "share/applications/$id.desktop" "share/metainfo/$id.metainfo.xml" \
   share/man/man6/bouncetron.6 share/man/man1/bouncetron-zvr.1 share/man/man1/bouncetron-font.1; do
   [[ -s "$prefix/$file" ]] || x_fail "nothing installed at $file"
 done
@@ -26,8 +30,17 @@ for program in bin/bouncetron bin/bouncetron-zvr bin/bouncetron-font libexec/bou
 done
 [[ $(stat -c %s "$prefix/share/bouncetron/basefont.dat") == 10368 ]] ||
   x_fail "the installed basefont.dat is not 10,368 bytes"
-[[ $(identify -format '%w x %h' "$prefix/share/icons/hicolor/64x64/apps/bouncetron.png") == "64 x 64" ]] ||
-  x_fail "the icon is not 64 x 64"
+
+x_note "icons at every size, on a transparent ground"
+for side in "${icon_sides[@]}"; do
+  icon=$prefix/share/icons/hicolor/${side}x${side}/apps/bouncetron.png
+  [[ -s "$icon" ]] || x_fail "no ${side} x ${side} icon"
+  [[ $(identify -format '%w x %h %[channels]' "$icon") == "$side x $side srgba" ]] ||
+    x_fail "the ${side}-pixel icon is $(identify -format '%w x %h %[channels]' "$icon")"
+  # Above the ball the court is clear; the ball's middle is solid.
+  alphas=$(convert "$icon" -format "%[fx:p{$((side / 2)),0}.a] %[fx:p{$((side / 2)),$((side / 2))}.a]" info:)
+  [[ "$alphas" == "0 1" ]] || x_fail "the ${side}-pixel icon's opacity above and in the ball: $alphas"
+done
 
 x_note "the installed song tool loads the installed songs"
 elsewhere="$x_work/elsewhere"
@@ -38,12 +51,23 @@ for song in mking sonata groovy; do
   [[ "$result" == "SongLoaded 1" ]] || x_fail "$song.zvr: $result"
 done
 
+x_note "the launcher hands its options to the game"
+version=$("$prefix/bin/bouncetron" --version) || x_fail "bouncetron --version failed"
+[[ "$version" == "bouncetron "* ]] || x_fail "bouncetron --version said: $version"
+status=0
+"$prefix/bin/bouncetron" --no-such-option 2>"$x_work/option.err" || status=$?
+((status == 2)) || x_fail "a bad option through the launcher: status $status, not 2"
+
 x_note "desktop entry"
-desktop-file-validate "$prefix/share/applications/bouncetron.desktop" >"$x_work/desktop.log" 2>&1 ||
+desktop_entry=$prefix/share/applications/$id.desktop
+desktop-file-validate "$desktop_entry" >"$x_work/desktop.log" 2>&1 ||
   { cat "$x_work/desktop.log" >&2; x_fail "desktop-file-validate refuses the desktop entry"; }
 [[ ! -s "$x_work/desktop.log" ]] || { cat "$x_work/desktop.log" >&2; x_fail "desktop entry hints"; }
-grep -qx 'Exec=bouncetron' "$prefix/share/applications/bouncetron.desktop" ||
-  x_fail "the desktop entry does not start the launcher"
+grep -qx "Exec=$prefix/bin/bouncetron" "$desktop_entry" ||
+  x_fail "the desktop entry does not start the installed launcher: $(grep '^Exec=' "$desktop_entry")"
+grep -qx "Icon=bouncetron" "$desktop_entry" || x_fail "the desktop entry does not show the icon"
+cmp -s "$prefix/share/metainfo/$id.metainfo.xml" "$BOUNCETRON_BINARY_DIR/packaging/$id.metainfo.xml" ||
+  x_fail "the installed metainfo is not the one built"
 
 x_note "manual pages"
 for page in "$prefix"/share/man/man6/bouncetron.6 "$prefix"/share/man/man1/bouncetron-*.1; do

@@ -16,6 +16,11 @@ struct KeyCase {
   bool abandoned;
 };
 
+void PrintTo(const KeyCase& c, std::ostream* os) {
+  *os << c.name << ": key " << testing::PrintToString(c.key) << ", left " << MotionName(c.leftAfter)
+      << ", right " << MotionName(c.rightAfter) << (c.abandoned ? ", match abandoned" : "");
+}
+
 class TwoPlayerKeyTest : public MatchTest, public ::testing::WithParamInterface<KeyCase> {};
 
 TEST_P(TwoPlayerKeyTest, KeySetsOneMotion) {
@@ -98,6 +103,11 @@ struct AimCase {
   int16_t ballY;
   int16_t motion;
 };
+
+void PrintTo(const AimCase& c, std::ostream* os) {
+  *os << c.name << ": range " << c.computerRange << ", ball y " << c.ballY << ", "
+      << MotionName(c.motion);
+}
 
 class ComputerAimTest : public MatchTest, public ::testing::WithParamInterface<AimCase> {};
 

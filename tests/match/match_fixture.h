@@ -63,6 +63,33 @@ inline void SetUpMatchStart() {
   matchState.rightLabel = "Rolf T    :";
 }
 
+// The record's codes by name, for the cases' printouts.
+inline const char* MotionName(int16_t motion) {
+  switch (motion) {
+    case Up:
+      return "Up";
+    case Down:
+      return "Down";
+    case Stop:
+      return "Stop";
+  }
+  return "NoMotion";
+}
+
+inline const char* DirectionName(int16_t direction) {
+  switch (direction) {
+    case UpLeft:
+      return "UpLeft";
+    case UpRight:
+      return "UpRight";
+    case DownLeft:
+      return "DownLeft";
+    case DownRight:
+      return "DownRight";
+  }
+  return "NoDirection";
+}
+
 class MatchTest : public ::testing::Test {
  protected:
   void SetUp() override {

@@ -37,6 +37,12 @@ struct ProbeCase {
   int16_t directionAfter;  // when hit
 };
 
+void PrintTo(const ProbeCase& c, std::ostream* os) {
+  *os << c.name << ": ball at " << c.ballX << ", " << c.ballY << " going "
+      << DirectionName(c.direction) << ", paddles at " << c.leftPaddleY << " and " << c.rightPaddleY
+      << (c.hit ? std::string(", bounces ") + DirectionName(c.directionAfter) : ", a point");
+}
+
 class ProbeTest : public MatchTest, public ::testing::WithParamInterface<ProbeCase> {};
 
 TEST_P(ProbeTest, PaddleBodyBouncesAndBorderRowScores) {
@@ -86,6 +92,11 @@ struct WallCase {
   int16_t direction, directionAfter;
 };
 
+void PrintTo(const WallCase& c, std::ostream* os) {
+  *os << "ball y " << c.ballY << " going " << DirectionName(c.direction) << ", then "
+      << DirectionName(c.directionAfter);
+}
+
 class WallTest : public MatchTest, public ::testing::WithParamInterface<WallCase> {};
 
 TEST_P(WallTest, TopAndBottomLimitsTurnTheBall) {
@@ -99,12 +110,20 @@ INSTANTIATE_TEST_SUITE_P(
     Rally, WallTest,
     ::testing::Values(WallCase{11, UpLeft, DownLeft}, WallCase{11, UpRight, DownRight},
                       WallCase{182, DownLeft, UpLeft}, WallCase{182, DownRight, UpRight},
-                      WallCase{12, UpLeft, UpLeft}, WallCase{181, DownRight, DownRight}));
+                      WallCase{12, UpLeft, UpLeft}, WallCase{181, DownRight, DownRight}),
+    [](const ::testing::TestParamInfo<WallCase>& info) {
+      return "Y" + std::to_string(info.param.ballY) + DirectionName(info.param.direction);
+    });
 
 struct PaddleCase {
   int16_t motion;
   int startY, frames, expectedY;
 };
+
+void PrintTo(const PaddleCase& c, std::ostream* os) {
+  *os << MotionName(c.motion) << " from y " << c.startY << " for " << c.frames << " frames, to "
+      << c.expectedY;
+}
 
 class PaddleLimitTest : public MatchTest, public ::testing::WithParamInterface<PaddleCase> {};
 
@@ -122,7 +141,11 @@ INSTANTIATE_TEST_SUITE_P(Rally, PaddleLimitTest,
                          ::testing::Values(PaddleCase{Up, 100, 3, 97}, PaddleCase{Up, 13, 5, 11},
                                            PaddleCase{Down, 100, 3, 103},
                                            PaddleCase{Down, 154, 5, 156},
-                                           PaddleCase{Stop, 100, 3, 100}));
+                                           PaddleCase{Stop, 100, 3, 100}),
+                         [](const ::testing::TestParamInfo<PaddleCase>& info) {
+                           return MotionName(info.param.motion) + std::string("From") +
+                                  std::to_string(info.param.startY);
+                         });
 
 TEST_F(MatchTest, EscapeLeavesAtOnceInBothModes) {
   for (int16_t mode : {1, 2}) {

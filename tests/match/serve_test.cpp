@@ -107,6 +107,12 @@ struct EndCase {
   Transfer expected;
 };
 
+void PrintTo(const EndCase& c, std::ostream* os) {
+  *os << c.name << ": " << c.leftScore << " to " << c.rightScore << ", answer "
+      << testing::PrintToString(c.answer)
+      << (c.expected == Transfer::ExitProgram ? ", the game ends" : ", back to the menu");
+}
+
 class MatchEndTest : public MatchTest, public ::testing::WithParamInterface<EndCase> {};
 
 TEST_P(MatchEndTest, SeventhPointEndsTheMatchAndTheAnswerDecides) {

@@ -88,6 +88,11 @@ struct MoveCase {
   int dx, dy;
 };
 
+void PrintTo(const MoveCase& c, std::ostream* os) {
+  const char* sprite = c.sprite == &ballSprite ? "the ball" : "a paddle";
+  *os << c.name << ": " << sprite << " moved by " << c.dx << ", " << c.dy;
+}
+
 class SpriteMoveTest : public MatchTest, public ::testing::WithParamInterface<MoveCase> {};
 
 TEST_P(SpriteMoveTest, MovingOnePixelLeavesNoTrace) {

@@ -37,6 +37,11 @@ struct InstrumentCase {
   std::vector<int> registers;
 };
 
+void PrintTo(const InstrumentCase& c, std::ostream* os) {
+  *os << "channel " << c.channel << ", registers";
+  for (const int reg : c.registers) *os << " 0x" << std::hex << reg << std::dec;
+}
+
 class ProgramInstrumentOrder : public testing::TestWithParam<InstrumentCase> {};
 
 TEST_P(ProgramInstrumentOrder, WritesModulatorThenCarrierForEachGroup) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <ostream>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -69,6 +70,11 @@ struct PitchCase {
   double expectedHz;  // the chip's relation: fNumber * 49716 / 2^(20 - block)
 };
 
+void PrintTo(const PitchCase& c, std::ostream* os) {
+  *os << "fNumber 0x" << std::hex << c.fNumber << std::dec << ", block " << c.block << ", "
+      << c.expectedHz << " Hz";
+}
+
 class EmulatorPitch : public testing::TestWithParam<std::tuple<FmCore, PitchCase>> {};
 
 TEST_P(EmulatorPitch, MatchesTheChipsFrequencyRelation) {
@@ -90,7 +96,7 @@ INSTANTIATE_TEST_SUITE_P(Notes, EmulatorPitch,
                                                           PitchCase{0x241, 5, 875.42})),
                          [](const auto& info) {
                            const PitchCase& note = std::get<1>(info.param);
-                           return CoreName(std::get<0>(info.param)) + "_Fnum" +
+                           return CoreName(std::get<0>(info.param)) + "_FNumber" +
                                   std::to_string(note.fNumber) + "Block" +
                                   std::to_string(note.block);
                          });

@@ -27,6 +27,15 @@ struct DeviceCase {
   double stepMs = 0.0;         // as after an underrun
 };
 
+void PrintTo(const DeviceCase& c, std::ostream* os) {
+  *os << c.name << ": " << c.bufferFrames << "-frame buffers, drift " << c.driftPpm
+      << " ppm, jitter " << c.jitterMs << " ms, "
+      << (c.hiccupEvery > 0 ? "a hiccup every " + std::to_string(c.hiccupEvery) : "no hiccups")
+      << (c.stepAtSeconds > 0.0 ? ", " + std::to_string(c.stepMs) + " ms later from " +
+                                      std::to_string(c.stepAtSeconds) + " s"
+                                : "");
+}
+
 // Deterministic white noise in [-1, 1) (splitmix64).
 struct Noise {
   uint64_t state = 0x2545F4914F6CDD1DULL;
@@ -101,10 +110,6 @@ Residuals Simulate(const DeviceCase& device, double seconds, double settleSecond
   r.firstMinuteMean = firstSum / std::max(firstCount, 1);
   r.lastMinuteMean = lastSum / std::max(lastCount, 1);
   return r;
-}
-
-void PrintTo(const DeviceCase& device, std::ostream* os) {
-  *os << device.name;
 }
 
 class SampleClock : public testing::TestWithParam<DeviceCase> {};

@@ -51,7 +51,10 @@ TEST_P(BufferSize, GivesTheSameSoundAsOneFrameAtATime) {
   EXPECT_EQ(Render(voiceAndNotes, GetParam(), 4000), reference);
 }
 
-INSTANTIATE_TEST_SUITE_P(Frames, BufferSize, testing::Values(7, 64, 512, 1024, 4096));
+INSTANTIATE_TEST_SUITE_P(Frames, BufferSize, testing::Values(7, 64, 512, 1024, 4096),
+                         [](const testing::TestParamInfo<int>& info) {
+                           return "Frames" + std::to_string(info.param);
+                         });
 
 TEST(FmStream, KeyOffAndKeyOnInOneBufferAreBothHeard) {
   // The re-struck note inside one 4096-frame buffer sounds just as it does with the key-off
@@ -92,6 +95,81 @@ TEST(FmStream, LateWritesGoInAtOnceInOrderAndEarlyOnesWait) {
   EXPECT_EQ(second.filledFrames, 256);
   EXPECT_EQ(stream.renderedFrames, 512);
   DestroyFmEmulator(stream.emulator);
+}
+
+// The chip held from holdFrame for heldFrames (writes due later wait as long), in buffers
+// of one size: what a pause does to the window's sound.
+std::vector<int16_t> RenderWithHold(const std::vector<DueWrite>& writes, int64_t holdFrame,
+                                    int64_t heldFrames, int bufferFrames, int totalFrames,
+                                    int64_t& renderedFrames) {
+  FmStream stream;
+  stream.emulator = CreateFmEmulator(fmSampleRate);
+  std::vector<int16_t> out(2 * static_cast<size_t>(totalFrames));
+  size_t next = 0;
+  int holdsApplied = 0;
+  for (int start = 0; start < totalFrames; start += bufferFrames) {
+    FmBuffer buffer =
+        BeginFmBuffer(stream, out.data() + 2 * start, std::min(bufferFrames, totalFrames - start));
+    for (;;) {
+      // Writes due from the hold on wait as long as it lasts; with none left, the holds alone.
+      const bool writesLeft = next < writes.size();
+      const int64_t writeFrame = writesLeft ? writes[next].frame : 0;
+      const int64_t shifted = !writesLeft               ? INT64_MAX
+                              : writeFrame >= holdFrame ? writeFrame + heldFrames
+                                                        : writeFrame;
+      const int64_t holdAt = holdsApplied == 0 ? holdFrame : holdFrame + heldFrames;
+      if (holdsApplied < 2 && holdAt <= shifted) {
+        if (!ApplyFmHoldInBuffer(stream, buffer, holdAt, holdsApplied == 0)) break;
+        ++holdsApplied;
+      } else if (writesLeft) {
+        if (!ApplyFmWriteInBuffer(stream, buffer, shifted, writes[next].reg, writes[next].value))
+          break;
+        ++next;
+      } else {
+        break;
+      }
+    }
+    FinishFmBuffer(stream, buffer);
+  }
+  renderedFrames = stream.renderedFrames;
+  DestroyFmEmulator(stream.emulator);
+  return out;
+}
+
+struct HoldCase {
+  const char* name;
+  int64_t holdFrame;
+  int64_t heldFrames;
+  int bufferFrames;
+};
+
+TEST(FmStream, AHeldChipIsSilentAndGoesOnExactlyWhereItStood) {
+  const HoldCase cases[] = {
+      {"during a note, buffers of 512", 1000, 800, 512},
+      {"held and let go within one buffer", 1000, 100, 4096},
+      {"at a buffer's edge", 1024, 512, 512},
+      {"across a key-off", 1400, 2000, 300},
+      {"before the first key-on", 100, 50, 64},
+  };
+  const int unheldFrames = 4000;
+  const std::vector<int16_t> reference = Render(voiceAndNotes, 1, unheldFrames);
+  for (const HoldCase& c : cases) {
+    const int total = unheldFrames + static_cast<int>(c.heldFrames);
+    int64_t rendered = 0;
+    const std::vector<int16_t> held =
+        RenderWithHold(voiceAndNotes, c.holdFrame, c.heldFrames, c.bufferFrames, total, rendered);
+    // The held frames are counted like any others: the stream keeps the device's pace.
+    EXPECT_EQ(rendered, total) << c.name;
+    for (int64_t f = 0; f < total; ++f) {
+      int16_t expected = 0;
+      if (f < c.holdFrame) {
+        expected = reference[2 * f];
+      } else if (f >= c.holdFrame + c.heldFrames) {
+        expected = reference[2 * (f - c.heldFrames)];
+      }
+      ASSERT_EQ(held[2 * f], expected) << c.name << ", frame " << f;
+    }
+  }
 }
 
 }  // namespace

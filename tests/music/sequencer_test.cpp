@@ -92,6 +92,11 @@ struct AboveCase {
   bool held;
 };
 
+void PrintTo(const AboveCase& c, std::ostream* os) {
+  *os << c.name << ": command " << c.command << ", word above " << c.argument
+      << (c.held ? ", held" : ", not held");
+}
+
 class WordAbove : public Sequencer, public testing::WithParamInterface<AboveCase> {};
 
 TEST_P(WordAbove, DecidesWhetherTheNoteIsHeld) {
@@ -187,6 +192,11 @@ struct WrapCase {
   std::vector<int16_t> positions;  // after each call
 };
 
+void PrintTo(const WrapCase& c, std::ostream* os) {
+  *os << c.channelCount << " channels, factor " << c.factor << ", rows "
+      << testing::PrintToString(c.positions);
+}
+
 class Wrap : public Sequencer, public testing::WithParamInterface<WrapCase> {};
 
 TEST_P(Wrap, SteppingChannelGoesBackToRowOneOnceItReachesTheRealQuotient) {
@@ -224,6 +234,10 @@ struct DayTimeCase {
   const char* name;
   double startSecondsSinceMidnight;
 };
+
+void PrintTo(const DayTimeCase& c, std::ostream* os) {
+  *os << c.name << ": from " << c.startSecondsSinceMidnight << " s after midnight";
+}
 
 class HoldAtDayTime : public Sequencer, public testing::WithParamInterface<DayTimeCase> {};
 

@@ -115,6 +115,11 @@ struct ResultCase {
   int16_t expected;
 };
 
+void PrintTo(const ResultCase& c, std::ostream* os) {
+  *os << c.name << ": " << (c.createFile ? std::to_string(c.bytes.size()) + " bytes" : "no file")
+      << ", result " << c.expected;
+}
+
 std::vector<uint8_t> WithMagic(const std::string& magic) {
   SongFile song;
   song.magic = magic;
@@ -177,6 +182,10 @@ INSTANTIATE_TEST_SUITE_P(Files, LoaderResult, testing::ValuesIn(ResultCases()),
 struct NoteDataCase {
   int dataBytes;
 };
+
+void PrintTo(const NoteDataCase& c, std::ostream* os) {
+  *os << c.dataBytes << " bytes of note data";
+}
 
 class NoteDataBlocks : public SongLoader, public testing::WithParamInterface<NoteDataCase> {};
 
@@ -249,6 +258,10 @@ struct MalformedCase {
   const char* name;
   std::vector<uint8_t> bytes;
 };
+
+void PrintTo(const MalformedCase& c, std::ostream* os) {
+  *os << c.name << ": " << c.bytes.size() << " bytes";
+}
 
 std::vector<uint8_t> WithChannels(int16_t channelCount) {
   SongFile song;

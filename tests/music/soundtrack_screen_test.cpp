@@ -91,6 +91,10 @@ struct ArrowCase {
   int16_t choice;
 };
 
+void PrintTo(const ArrowCase& c, std::ostream* os) {
+  *os << c.name << ": keys " << testing::PrintToString(c.keys) << ", song " << c.choice;
+}
+
 class SoundtrackArrows : public Soundtrack, public testing::WithParamInterface<ArrowCase> {};
 
 TEST_P(SoundtrackArrows, MoveTheHighlightAndLoadTheSong) {

@@ -49,6 +49,21 @@ TEST(PngWriter, RefusesSizesThatDoNotMatchTheBytes) {
   }
 }
 
+TEST(PngWriter, WritesTransparencyThatReadsBackUnchanged) {
+  ScratchFolder folder;
+  const std::vector<uint8_t> rgba = {255, 0, 0, 255, 0, 0, 0, 0, 10, 20, 30, 128};
+  ASSERT_TRUE(WritePngWithAlpha("clear.png", 3, 1, rgba));
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  ASSERT_TRUE(png_image_begin_read_from_file(&image, "clear.png"));
+  image.format = PNG_FORMAT_RGBA;
+  std::vector<uint8_t> read(PNG_IMAGE_SIZE(image));
+  ASSERT_TRUE(png_image_finish_read(&image, nullptr, read.data(), 0, nullptr));
+  EXPECT_EQ(read, rgba);
+  EXPECT_FALSE(WritePngWithAlpha("short.png", 3, 1, std::vector<uint8_t>(11)));
+  EXPECT_FALSE(std::filesystem::exists("short.png"));
+}
+
 TEST(PngWriter, ReportsAFolderThatCannotBeWritten) {
   ScratchFolder folder;
   EXPECT_FALSE(WritePng("no/such/folder/snap.png", 1, 1, {1, 2, 3}));

@@ -22,6 +22,11 @@ struct QuestionCase {
   bool shown;
 };
 
+void PrintTo(const QuestionCase& c, std::ostream* os) {
+  *os << c.name << ": answer " << testing::PrintToString(c.answer)
+      << (c.shown ? ", the controls shown" : ", not shown");
+}
+
 class ControlsQuestionTest : public MatchTest,
                              public ::testing::WithParamInterface<QuestionCase> {};
 
@@ -73,6 +78,10 @@ struct DifficultyCase {
   int16_t computerRange;
 };
 
+void PrintTo(const DifficultyCase& c, std::ostream* os) {
+  *os << c.name << ": keys " << testing::PrintToString(c.keys) << ", range " << c.computerRange;
+}
+
 class DifficultyTest : public MatchTest, public ::testing::WithParamInterface<DifficultyCase> {};
 
 TEST_P(DifficultyTest, ArrowsWrapAndEnterOrEscapeTakesTheLevel) {
@@ -113,6 +122,10 @@ struct SpeedCase {
   std::vector<std::string> keys;
   float speed;
 };
+
+void PrintTo(const SpeedCase& c, std::ostream* os) {
+  *os << c.name << ": keys " << testing::PrintToString(c.keys) << ", speed " << c.speed;
+}
 
 class SpeedTest : public MatchTest, public ::testing::WithParamInterface<SpeedCase> {};
 

@@ -75,4 +75,31 @@ TEST(DisplayLayoutTest, WindowStartsAtTheLargestMultipleThatFitsTheDesktop) {
   }
 }
 
+struct IntegerCase {
+  const char* name;
+  int outputWidth, outputHeight;
+  PixelRect expected;
+};
+
+TEST(DisplayLayoutTest, IntegerScalingGivesEveryPixelTheSameWholeBlock) {
+  const IntegerCase cases[] = {
+      {"1 x 1 in the smallest window", 320, 240, {0, 20, 320, 200}},
+      {"2 x 2", 640, 480, {0, 40, 640, 400}},
+      {"3 x 4 would not fit: 2 x 2", 1024, 768, {192, 184, 640, 400}},
+      {"3 x 4, nearest to 4:3 for three columns", 960, 800, {0, 0, 960, 800}},
+      {"5 x 6 is exactly 4:3", 1600, 1200, {0, 0, 1600, 1200}},
+      {"held by the height", 1920, 1080, {320, 40, 1280, 1000}},
+      {"4K: 8 x 10", 3840, 2160, {640, 80, 2560, 2000}},
+      {"too small for 1 x 1: the letterbox", 300, 240, {0, 7, 300, 225}},
+      {"nothing to draw on", 0, 0, {0, 0, 0, 0}},
+  };
+  for (const IntegerCase& c : cases) {
+    const PixelRect rect = IntegerPictureRect(c.outputWidth, c.outputHeight);
+    EXPECT_EQ(rect.x, c.expected.x) << c.name;
+    EXPECT_EQ(rect.y, c.expected.y) << c.name;
+    EXPECT_EQ(rect.width, c.expected.width) << c.name;
+    EXPECT_EQ(rect.height, c.expected.height) << c.name;
+  }
+}
+
 }  // namespace

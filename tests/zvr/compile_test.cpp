@@ -148,6 +148,50 @@ const std::string header =
     "  carrier multiplier 1 level 0 attack 15 decay 3 sustain 4 release 7\n"     // line 4
     "end\n";                                                                     // line 5
 
+// The words of channel c up to and including its end command.
+std::vector<int> WordsToEnd(const std::vector<uint8_t>& bytes, int n, int c) {
+  std::vector<int> words = ChannelWords(bytes, n, c);
+  const auto end = std::find(words.begin(), words.end(), 251);
+  if (end != words.end()) words.erase(end + 1, words.end());
+  return words;
+}
+
+TEST(SongCompile, LockstepHoldsRingingNotesLongerThanOneHoldWhereNoVoiceRests) {
+  const struct {
+    const char* what;
+    const char* bar;  // two ringing voices of `tone`
+    std::vector<int> first, second;
+  } cases[] = {
+      {"a chord longer than one hold, struck whole",
+       "time :500\nbar\n1: A3:400 r:100\n2: C4:400 r:100\n",
+       {253, 400, 254, 3, 65, 255, 100, 251},
+       {253, 400, 254, 3, 67, 255, 100, 251}},
+      // A length of 250 or more needs an empty step before the note, a call like a block
+      // command's: the channels spend two calls each and start the long notes together.
+      {"the step under a long length answers a block command",
+       "time :600\nbar\n1: A3:100 A2:400 r:100\n2: C4:100 C4:400 r:100\n",
+       {253, 100, 254, 3, 65, 253, 400, 254, 2, 65, 255, 100, 251},
+       {253, 100, 254, 3, 67, 253, 400, 0, 67, 255, 100, 251}},
+      // Voice 1 rings on from its A3 while voice 2 strikes a long C4: voice 1 rests there,
+      // and a rest waits one hold at most, so both are cut where that hold ends.
+      {"a voice ringing on under a long note rests in holds",
+       "time :500\nbar\n1: A3:500\n2: C4:100 C4:400\n",
+       {253, 100, 254, 3, 65, 0, 255, 249, 255, 151, 251},
+       {253, 100, 254, 3, 67, 253, 249, 67, 255, 151, 251}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ToolFolder folder;
+    WriteText(folder / "ring.song",
+              "lockstep\n" + header + "voice 1 tone ring\nvoice 2 tone ring\n" + c.bar);
+    const ToolRun run = RunZvr({"compile", folder / "ring.song", "-o", folder / "ring.zvr"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::vector<uint8_t> bytes = ReadBytes(folder / "ring.zvr");
+    EXPECT_EQ(WordsToEnd(bytes, 2, 1), c.first);
+    EXPECT_EQ(WordsToEnd(bytes, 2, 2), c.second);
+  }
+}
+
 std::string ManyNotes(int voices, int bars) {
   std::string text;
   for (int v = 1; v <= voices; ++v) text += "voice " + std::to_string(v) + " tone\n";
@@ -177,8 +221,20 @@ TEST(SongCompile, MalformedSourcesNameFileAndLineAndWriteNothing) {
       {"unknown instrument", "voice 1 flute\nbar\n1: A3/1\n",
        "bad.song:6: voice 1: unknown instrument `flute`"},
       {"bad note letter", "voice 1 tone\nbar\n1: H3/4 r/2.\n", "bad.song:8: bad note `H3/4`"},
-      {"note above the chip's blocks", "voice 1 tone\nbar\n1: C#7/1\n",
-       "bad.song:8: bad note `C#7/1`: notes run from C#1 to C7"},
+      {"note above the chip's blocks", "voice 1 tone\nbar\n1: C#8/1\n",
+       "bad.song:8: bad note `C#8/1`: notes run from C#0 to C8, the chip's blocks 0 to 7"},
+      {"note below the chip's blocks", "voice 1 tone\nbar\n1: C0/1\n",
+       "bad.song:8: bad note `C0/1`: notes run from C#0 to C8"},
+      {"two sharps", "voice 1 tone\nbar\n1: F##4/1\n",
+       "bad.song:8: bad note `F##4/1`: one sharp or one flat at most"},
+      {"fractional tempo", "tempo 92.5\n",
+       "bad.song:6: tempo 92.5: the tempo is whole beats per minute, 1 to 6000; for lengths that "
+       "no whole tempo gives, write them in hundredths (A3:37) or use `time :H`"},
+      {"tempo line inside a bar", "voice 1 tone\nbar\n1: A3/2\ntempo 100\n1: A3/2\n",
+       "bad.song:9: a `tempo` line inside a bar, with voice lines after it: tempo and time change "
+       "between bars; put it before the `bar` it is for"},
+      {"voice line after a repeat's end", "voice 1 tone\nrepeat 2\nbar\n1: A3/1\nend\n1: A3/1\n",
+       "bad.song:11: voice line after a `repeat` or its `end`, which ends the bar"},
       {"note value", "voice 1 tone\nbar\n1: A3/3 r/2\n", "bad.song:8: bad note value in `A3/3`"},
       {"bar too short", "voice 1 tone\nbar\n1: A3/4 A3/4\n1: A3/4 r/8\n",
        "bad.song:8: bar 1, voice 1: lengths add up to 7/8, the bar is 4/4"},
@@ -236,6 +292,50 @@ TEST(SongCompile, MalformedSourcesNameFileAndLineAndWriteNothing) {
                             std::filesystem::directory_iterator{}),
               2);
   }
+}
+
+TEST(SongCompile, SourcesThatAreNoSongsSaySo) {
+  const struct {
+    const char* what;
+    std::string text;
+    int status;
+    const char* message;
+  } cases[] = {
+      {"a byte-order mark", "\xEF\xBB\xBF" + header + "voice 1 tone\nbar\n1: A3/1\n", 1,
+       "bad.song:1: the file starts with a UTF-8 byte-order mark (bytes EF BB BF): save it as "
+       "plain text without one"},
+      {"no bars", header + "voice 1 tone\n", 0,
+       "bad.song: warning: the song has no bars: it lasts no time, and the game starts it again "
+       "every few calls"},
+      {"no notes", header + "voice 1 tone\nbar\n1: r/1\n", 0,
+       "bad.song: warning: the song has no notes: it plays silence"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ToolFolder folder;
+    WriteText(folder / "bad.song", c.text);
+    const ToolRun run = RunZvr({"compile", folder / "bad.song", "-o", folder / "out.zvr"});
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+    EXPECT_EQ(std::filesystem::exists(folder / "out.zvr"), c.status == 0);
+  }
+}
+
+TEST(SongCompile, NotesReachTheChipsLowestAndHighestBlocks) {
+  ToolFolder folder;
+  WriteText(folder / "wide.song", header + "voice 1 tone\nbar\n1: C#0/4 C8/4 r/2\n");
+  ASSERT_EQ(RunZvr({"compile", folder / "wide.song", "-o", folder / "wide.zvr"}).status, 0);
+  const ToolRun dump = RunZvr({"dump", folder / "wide.zvr"});
+  EXPECT_NE(dump.out.find("17  note C#0 (block 0), held 50 hundredths"), std::string::npos)
+      << dump.out;
+  EXPECT_NE(dump.out.find("67  note C8 (block 7), held 50 hundredths"), std::string::npos);
+  // C# of block 0 is F-number 0x16B, keyed on with 0x21; C of block 7 is 0x2AE, 7 * 4 + 0x22.
+  const std::string trace =
+      RunZvr({"trace", folder / "wide.zvr", "--calls", "400", "--interval", "0.005"}).out;
+  EXPECT_NE(trace.find("a0 6b\n"), std::string::npos);
+  EXPECT_NE(trace.find("b0 21\n"), std::string::npos);
+  EXPECT_NE(trace.find("a0 ae\n"), std::string::npos);
+  EXPECT_NE(trace.find("b0 3e\n"), std::string::npos);
 }
 
 TEST(SongCompile, TheSameNineVoicesFitWhenFewerBarsAreWritten) {

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <sstream>
 
 #include "platform/fm_output_stage.h"
 #include "zvr_tool.h"
@@ -99,7 +100,42 @@ TEST(SongTrace, RunsAThousandCallsTwoMillisecondsApartByDefault) {
   EXPECT_NE(byDefault.out, RunZvr({"trace", folder / "f.zvr", "--interval", "0.003"}).out);
 }
 
-TEST(SongCheck, PrintsTheLoadersResultByNameAndCode) {
+// The fixture's eighths of 42 hundredths add up to a longer loop later in the day, where the
+// clock's floats are coarser: trace and render follow the clock from the start they are given.
+TEST(SongTrace, TraceAndRenderRunTheClockFromTheTimeOfDayGiven) {
+  ToolFolder folder;
+  ASSERT_EQ(RunZvr({"compile", ZvrFixture("lockstep.song"), "-o", folder / "l.zvr"}).status, 0);
+  const struct {
+    const char* start;
+    const char* endCall;  // the call that meets the end command, calls 2 ms apart
+    double loopSeconds;
+  } cases[] = {{"0", "16.492000", 16.492}, {"43200", "16.712000", 16.712}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.start);
+    const ToolRun sync = RunZvr(
+        {"sync", folder / "l.zvr", "--interval", "0.002", "--start", c.start, "--loops", "1"});
+    EXPECT_NE(sync.out.find(std::string("channel 1 ends at ") + c.endCall + " s"),
+              std::string::npos)
+        << sync.out;
+    const ToolRun trace =
+        RunZvr({"trace", folder / "l.zvr", "--calls", "9000", "--start", c.start});
+    ASSERT_EQ(trace.status, 0) << trace.err;
+    double rewound = -1.0;
+    for (const TracedWrite& write : ParseTrace(trace.out)) {
+      if (write.call > 0 && write.reg == 0xBD) {
+        rewound = write.seconds;
+        break;
+      }
+    }
+    EXPECT_NEAR(rewound, c.loopSeconds, 1e-9);
+    // By default the WAV runs to the loop point and a second more.
+    ASSERT_EQ(
+        RunZvr({"render", folder / "l.zvr", "-o", folder / "l.wav", "--start", c.start}).status, 0);
+    EXPECT_NEAR(WavSamples(folder / "l.wav").size() / 2.0, (c.loopSeconds + 1.0) * 44100, 1.0);
+  }
+}
+
+TEST(SongCheck, PrintsTheLoadersResultByNameAndCodeAndWhy) {
   ToolFolder folder;
   ASSERT_EQ(RunZvr({"compile", ZvrFixture("two_voices.song"), "-o", folder / "good.zvr"}).status,
             0);
@@ -112,21 +148,73 @@ TEST(SongCheck, PrintsTheLoadersResultByNameAndCode) {
   std::string tenChannels =
       song.substr(0, 10) + std::string("\x0a\x00", 2) + std::string(200, '\0');
   WriteText(folder / "ten.zvr", tenChannels);
+  WriteText(folder / "cut.zvr", song.substr(0, 30));
+  // Two channels: a factor of 11000 makes a buffer of 33000 words, 10 one of 30, shorter than
+  // the fixture's 36 words of note data.
+  std::string huge = song, small = song;
+  huge[44] = static_cast<char>(11000 & 0xFF), huge[45] = static_cast<char>(11000 >> 8);
+  small[44] = 10, small[45] = 0;
+  WriteText(folder / "huge.zvr", huge);
+  WriteText(folder / "small.zvr", small);
+  WriteText(folder / "one.zvr", "Z");
   const struct {
     std::string file;
     const char* printed;
     int status;
-  } cases[] = {{"good.zvr", "SongLoaded 1\n", 0},
-               {"lower.zvr", "SongBadMagic -2\n", 1},
-               {"newer.zvr", "SongTooNew -3\n", 1},
-               {"ten.zvr", "SongMalformed -4\n", 1},
-               {"absent.zvr", "SongMissing -1\n", 1}};
+    const char* why;
+  } cases[] = {
+      {"good.zvr", "SongLoaded 1\n", 0, ""},
+      {"lower.zvr", "SongBadMagic -2\n", 1, "the file does not start with the magic \"Zevrin\""},
+      {"newer.zvr", "SongTooNew -3\n", 1, "version 1.2 is above 1.1"},
+      {"ten.zvr", "SongMalformed -4\n", 1, "the channel count is 10; the format allows 1 to 9"},
+      {"cut.zvr", "SongMalformed -4\n", 1,
+       "the file ends inside the instruments and noteBufferFactor, bytes 12 to 45: it has only "
+       "30 bytes"},
+      {"huge.zvr", "SongMalformed -4\n", 1,
+       "noteBufferFactor 11000 with 2 channels makes a note buffer of (2 + 1) x 11000 = 33000 "
+       "words; the format allows 1 to 32767"},
+      {"small.zvr", "SongLoaded 1\n", 0,
+       "warning: the note data hold 36 words and the buffer 30: the game never reads the 6 past "
+       "its end"},
+      {"one.zvr", "SongMissing -1\n", 1, "the file has 1 byte, fewer than 2"},
+      {"absent.zvr", "SongMissing -1\n", 1, "there is no such file, or it cannot be read"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);
     const ToolRun run = RunZvr({"check", folder / c.file});
     EXPECT_EQ(run.out, c.printed);
     EXPECT_EQ(run.status, c.status);
+    if (*c.why == '\0') {
+      EXPECT_EQ(run.err, "");
+    } else {
+      EXPECT_NE(run.err.find(c.file + ": " + c.why), std::string::npos) << run.err;
+    }
   }
+}
+
+TEST(SongDump, StartsWithTheLoadersVerdictAndMarksRowsTheGameNeverReaches) {
+  ToolFolder folder;
+  ASSERT_EQ(RunZvr({"compile", ZvrFixture("two_voices.song"), "-o", folder / "good.zvr"}).status,
+            0);
+  std::string small = ReadText(folder / "good.zvr");
+  // A buffer of 30 words: from row 7 the row start (row * 2 + 1) reaches 30 / 2, and word
+  // 31, row 15 of channel 1, lies past its end.
+  small[44] = 10, small[45] = 0;
+  WriteText(folder / "small.zvr", small);
+  const ToolRun good = RunZvr({"dump", folder / "good.zvr"});
+  EXPECT_EQ(good.out.rfind("loader: SongLoaded 1\nmagic Zevrin", 0), 0u) << good.out;
+  EXPECT_EQ(good.out.find("  ["), std::string::npos);
+  const ToolRun dump = RunZvr({"dump", folder / "small.zvr"});
+  ASSERT_EQ(dump.status, 0) << dump.err;
+  EXPECT_EQ(dump.out.rfind("loader: SongLoaded 1\nloader: the note data hold 36 words", 0), 0u)
+      << dump.out;
+  for (const char* line : {"  row     4     65  note A2 (block 2), held 50 hundredths\n",
+                           "  row     7    253  length 25 hundredths  [past the wrap point",
+                           "  row    15      0  empty step  [past the buffer's end"}) {
+    EXPECT_NE(dump.out.find(line), std::string::npos) << line;
+  }
+  const ToolRun ten = RunZvr({"dump", ZvrFixture("absent.zvr")});
+  EXPECT_EQ(ten.status, 1);
+  EXPECT_EQ(ten.out.rfind("loader: SongMissing -1: there is no such file", 0), 0u) << ten.out;
 }
 
 // Mean square of each 50 ms window of mono samples.
@@ -162,8 +250,10 @@ std::vector<double> WavMono(const std::string& path) {
 }
 
 // The VGM as AdPlug's own emulation plays it, heard through the game's output stage (its
-// high-pass takes out the rumble the WAV no longer has).
-std::vector<double> VgmMonoThroughAdPlug(const std::string& path) {
+// high-pass takes out the rumble the WAV no longer has), to its end, or on for at least
+// playSeconds whether it ends or not (a VGM that ends goes back to its loop point, if it has
+// one).
+std::vector<double> VgmMonoThroughAdPlug(const std::string& path, double playSeconds = 0.0) {
   CEmuopl opl(44100, true, false);
   opl.settype(Copl::TYPE_OPL2);
   std::unique_ptr<CPlayer> player(CAdPlug::factory(path, &opl));
@@ -175,7 +265,8 @@ std::vector<double> VgmMonoThroughAdPlug(const std::string& path) {
   std::vector<float> raw;
   std::vector<int16_t> stereo;
   double owed = 0.0;
-  while (player->update() && samples.size() < 44100u * 60u) {
+  const auto playing = [&] { return samples.size() < static_cast<size_t>(playSeconds * 44100); };
+  while ((player->update() || playing()) && samples.size() < 44100u * 60u) {
     owed += 44100.0 / player->getrefresh();
     const int count = static_cast<int>(owed);
     owed -= count;
@@ -209,11 +300,6 @@ TEST(SongRender, VgmReadByAdPlugSoundsLikeTheWav) {
     SCOPED_TRACE(w);
     EXPECT_NEAR(std::sqrt(wav[w] / wavPeak), std::sqrt(vgm[w] / vgmPeak), 0.1);
   }
-}
-
-uint32_t Le32(const std::vector<uint8_t>& bytes, size_t at) {
-  return bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 |
-         static_cast<uint32_t>(bytes[at + 3]) << 24;
 }
 
 TEST(SongRender, VgmCarriesEveryWriteOfTheRunWithWaitsAdPlugKeeps) {
@@ -259,6 +345,35 @@ TEST(SongRender, VgmCarriesEveryWriteOfTheRunWithWaitsAdPlugKeeps) {
   EXPECT_EQ(total, 8u * 44100u);
 }
 
+TEST(SongRender, VgmOfAWholePassLoopsBackToItsTopAsTheGameDoes) {
+  ToolFolder folder;
+  ASSERT_EQ(RunZvr({"compile", ZvrFixture("two_voices.song"), "-o", folder / "two.zvr"}).status, 0);
+  ASSERT_EQ(RunZvr({"render", folder / "two.zvr", "-o", folder / "two.vgm"}).status, 0);
+  const std::vector<uint8_t> vgm = ReadBytes(folder / "two.vgm");
+  ASSERT_GE(vgm.size(), 0x80u);
+  // Stepped every 2 ms, the bass meets its end command first, at 4.006 s, and the song starts
+  // again on the next call: one pass of 4.008 s, the loop from the first call on, after the
+  // load's 244 reset and 16 instrument writes.
+  const ToolRun sync =
+      RunZvr({"sync", folder / "two.zvr", "--interval", "0.002", "--start", "0", "--loops", "1"});
+  ASSERT_NE(sync.out.find("channel 1 ends at 4.006000 s"), std::string::npos) << sync.out;
+  const uint32_t passSamples = (4008u * 44100u + 500u) / 1000u;
+  EXPECT_EQ(Le32(vgm, 0x18), passSamples);
+  EXPECT_EQ(Le32(vgm, 0x1C) + 0x1C, 0x80u + 3u * 260u);
+  EXPECT_EQ(Le32(vgm, 0x20), passSamples);
+  // Played on past its end, the second pass sounds as the first did.
+  const std::vector<double> power =
+      WindowPower(VgmMonoThroughAdPlug(folder / "two.vgm", 8.1), 44100);
+  ASSERT_GE(power.size(), 160u);
+  const double peak = *std::max_element(power.begin(), power.end());
+  ASSERT_GT(peak, 0.0);
+  const size_t passWindows = 80;  // whole 50 ms windows in 4.008 s
+  for (size_t w = 2; w + 2 < passWindows; ++w) {
+    SCOPED_TRACE(w);
+    EXPECT_NEAR(std::sqrt(power[w] / peak), std::sqrt(power[w + passWindows] / peak), 0.1);
+  }
+}
+
 // A song file written word by word: two channels, no instruments, both enabled.
 std::string TwoChannelSong(const std::vector<int>& first, const std::vector<int>& second) {
   std::string bytes = "Zevrin";
@@ -288,14 +403,16 @@ TEST(SongSync, ReportsEachChannelsEndAndFailsWhenTheyPart) {
   const std::vector<int> early = {253, 100, 254, 4, 66, 251};
   WriteText(folder / "together.zvr", TwoChannelSong(early, second));
   WriteText(folder / "apart.zvr", TwoChannelSong(early, late));
-  const ToolRun together = RunZvr({"sync", folder / "together.zvr"});
+  const ToolRun together =
+      RunZvr({"sync", folder / "together.zvr", "--interval", "0.005", "--start", "0"});
   EXPECT_EQ(together.status, 0) << together.out;
   // Calls every 5 ms: commands at 0 and 5 ms, the note on at 10 ms, off at 1.01 s, and the
   // end command met one call later.
   EXPECT_NE(together.out.find("channel 1 ends at 1.015000 s, drift +0.000 s"), std::string::npos)
       << together.out;
   EXPECT_NE(together.out.find("channel 2 ends at 1.015000 s, drift +0.000 s"), std::string::npos);
-  const ToolRun apart = RunZvr({"sync", folder / "apart.zvr"});
+  const ToolRun apart =
+      RunZvr({"sync", folder / "apart.zvr", "--interval", "0.005", "--start", "0"});
   EXPECT_EQ(apart.status, 1) << apart.out;
   EXPECT_NE(apart.out.find("channel 2 ends at 1.045000 s, drift +0.030 s"), std::string::npos)
       << apart.out;
@@ -330,6 +447,42 @@ TEST(SongSync, LockstepKeepsTheChannelsTogetherAtAnyTimeOfDayWhereFreeVoicesPart
   EXPECT_EQ(apart.status, 1) << apart.out;
 }
 
+TEST(SongSync, SweepsIntervalsAndTimesOfDayAndReportsTheWorst) {
+  ToolFolder folder;
+  std::string free = ReadText(ZvrFixture("lockstep.song"));
+  free.erase(free.find("\nlockstep\n"), 9);
+  free.erase(free.find(" ring\n"), 5);
+  WriteText(folder / "free.song", free);
+  ASSERT_EQ(RunZvr({"compile", folder / "free.song", "-o", folder / "free.zvr"}).status, 0);
+  ASSERT_EQ(RunZvr({"compile", ZvrFixture("lockstep.song"), "-o", folder / "l.zvr"}).status, 0);
+  const ToolRun lockstep = RunZvr({"sync", folder / "l.zvr"});
+  EXPECT_EQ(lockstep.status, 0) << lockstep.out;
+  const ToolRun apart = RunZvr({"sync", folder / "free.zvr"});
+  EXPECT_EQ(apart.status, 1) << apart.out;
+  for (const ToolRun& run : {lockstep, apart}) {
+    EXPECT_EQ(run.out.rfind("18 call intervals, from 7 times of day, 2 loops each:\n", 0), 0u)
+        << run.out;
+    // One line an interval, the worst over the starts; the last line the worst of them all.
+    std::istringstream lines(run.out);
+    double worst = 0.0, reported = -1.0, interval = 0.0;
+    int count = 0;
+    for (std::string line; std::getline(lines, line);) {
+      double spread = 0.0;
+      if (std::sscanf(line.c_str(), "  calls %lf s apart: widest spread %lf s", &interval,
+                      &spread) == 2) {
+        ++count;
+        worst = std::max(worst, spread);
+      }
+      std::sscanf(line.c_str(), "widest spread %lf s (calls", &reported);
+    }
+    EXPECT_EQ(count, 18);
+    EXPECT_EQ(interval, 0.04);
+    EXPECT_EQ(reported, worst);
+  }
+  EXPECT_NE(lockstep.out.find("\nwidest spread 0.000000 s ("), std::string::npos);
+  EXPECT_NE(apart.out.find("more than 0.020 s\n"), std::string::npos);
+}
+
 TEST(SongData, EverySongLoadsAndKeepsItsChannelsTogether) {
   const std::vector<std::string> songs = BuiltShippedSongs();
   if (songs.empty()) GTEST_SKIP() << "no songs yet";
@@ -339,24 +492,6 @@ TEST(SongData, EverySongLoadsAndKeepsItsChannelsTogether) {
     const ToolRun sync = RunZvr({"sync", built});
     EXPECT_EQ(sync.status, 0) << sync.out;
   }
-}
-
-// Every 16-bit sample of a WAV's data chunk, both channels.
-std::vector<int16_t> WavSamples(const std::string& path) {
-  const std::vector<uint8_t> bytes = ReadBytes(path);
-  std::vector<int16_t> samples;
-  size_t at = 12;
-  while (at + 8 <= bytes.size()) {
-    const uint32_t size = Le32(bytes, at + 4);
-    if (std::memcmp(&bytes[at], "data", 4) == 0) {
-      for (size_t i = at + 8; i + 1 < at + 8 + size && i + 1 < bytes.size(); i += 2) {
-        samples.push_back(static_cast<int16_t>(bytes[i] | bytes[i + 1] << 8));
-      }
-      break;
-    }
-    at += 8 + size;
-  }
-  return samples;
 }
 
 TEST(SongData, EverySongRendersAudiblyWithoutClipping) {
@@ -423,6 +558,8 @@ TEST(SongTool, BadArgumentsExitWithStatusTwo) {
       {"render", "x.zvr", "-o", "x.wav", "--seconds", "0"},
       {"sync", "x.zvr", "--loops", "0"},
       {"sync", "x.zvr", "--start", "90000"},
+      {"trace", "x.zvr", "--start", "-1"},
+      {"render", "x.zvr", "-o", "x.wav", "--start", "86400"},
   };
   for (const auto& arguments : cases) {
     std::string shown;

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -117,4 +118,27 @@ inline std::vector<TracedWrite> ParseTrace(const std::string& text) {
     }
   }
   return writes;
+}
+
+inline uint32_t Le32(const std::vector<uint8_t>& bytes, size_t at) {
+  return bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 |
+         static_cast<uint32_t>(bytes[at + 3]) << 24;
+}
+
+// Every 16-bit sample of a WAV's data chunk, both channels.
+inline std::vector<int16_t> WavSamples(const std::string& path) {
+  const std::vector<uint8_t> bytes = ReadBytes(path);
+  std::vector<int16_t> samples;
+  size_t at = 12;
+  while (at + 8 <= bytes.size()) {
+    const uint32_t size = Le32(bytes, at + 4);
+    if (std::memcmp(&bytes[at], "data", 4) == 0) {
+      for (size_t i = at + 8; i + 1 < at + 8 + size && i + 1 < bytes.size(); i += 2) {
+        samples.push_back(static_cast<int16_t>(bytes[i] | bytes[i + 1] << 8));
+      }
+      break;
+    }
+    at += 8 + size;
+  }
+  return samples;
 }

@@ -1,15 +1,15 @@
 // bouncetron-font: compiles the hand-drawn glyph source into basefont.dat, dumps a glyph
 // file back to source form, and renders a preview sheet of every text the game draws.
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
+#include "build_settings.h"
 #include "display/glyph_font.h"
 #include "font_preview.h"
 #include "font_source.h"
 #include "glyph_file.h"
+#include "platform/tool_files.h"
 
 namespace {
 
@@ -17,12 +17,15 @@ const char* usage =
     "usage: bouncetron-font compile SRC -o basefont.dat\n"
     "       bouncetron-font dump basefont.dat [-o SRC]\n"
     "       bouncetron-font preview basefont.dat -o sheet.png [--scale N]\n"
+    "       bouncetron-font --help | --version\n"
     "\n"
     "compile  reads a 'size 9x9' font source and writes the 10,368-byte glyph file.\n"
     "dump     writes a glyph file back as font source (to standard output without -o).\n"
     "preview  draws every glyph on a grid and every screen text of the game, in its own\n"
     "         styles and palettes, into one PNG; --scale enlarges it (1 to 8, default 1).\n"
-    "On an error no output file is written. Exit status: 0 done, 1 error, 2 bad arguments.\n";
+    "On an error no output file is written, and an output file is replaced only once it is\n"
+    "whole. Exit status: 0 done, 1 error, 2 bad arguments (an output that is the input\n"
+    "itself among them).\n";
 
 constexpr int exitError = 1;
 constexpr int exitBadArguments = 2;
@@ -37,31 +40,6 @@ int Fail(const std::string& why) {
   return exitError;
 }
 
-bool ReadBytes(const std::string& path, std::vector<uint8_t>& bytes) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) return false;
-  bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-  return !file.bad();
-}
-
-// Written beside the target and renamed, so a failure never leaves a partial file.
-bool WriteWhole(const std::string& path, const std::string& contents) {
-  std::string partPath = path + ".part";
-  {
-    std::ofstream out(partPath, std::ios::binary | std::ios::trunc);
-    out.write(contents.data(), static_cast<std::streamsize>(contents.size()));
-    if (!out.flush()) {
-      std::remove(partPath.c_str());
-      return false;
-    }
-  }
-  if (std::rename(partPath.c_str(), path.c_str()) != 0) {
-    std::remove(partPath.c_str());
-    return false;
-  }
-  return true;
-}
-
 int Compile(const std::string& sourcePath, const std::string& outputPath) {
   FontSource font;
   std::string error;
@@ -72,17 +50,12 @@ int Compile(const std::string& sourcePath, const std::string& outputPath) {
   for (const std::string& warning : warnings) {
     std::fprintf(stderr, "bouncetron-font: %s:%s\n", sourcePath.c_str(), warning.c_str());
   }
-  if (!WriteWhole(outputPath, std::string(bytes.begin(), bytes.end()))) {
-    return Fail(outputPath + ": cannot be written");
-  }
+  if (!WriteOutputFile(outputPath, bytes, error)) return Fail(error);
   return 0;
 }
 
 bool LoadGlyphBytes(const std::string& path, std::vector<uint8_t>& bytes, std::string& error) {
-  if (!ReadBytes(path, bytes)) {
-    error = path + ": cannot be read";
-    return false;
-  }
+  if (!ReadInputFile(path, bytes, error)) return false;
   if (bytes.size() != static_cast<size_t>(glyphFontBytes)) {
     std::fprintf(stderr, "bouncetron-font: warning: %s: %zu bytes, a glyph file has %d\n",
                  path.c_str(), bytes.size(), glyphFontBytes);
@@ -99,7 +72,7 @@ int Dump(const std::string& fontPath, const std::string& outputPath) {
     std::fwrite(text.data(), 1, text.size(), stdout);
     return 0;
   }
-  if (!WriteWhole(outputPath, text)) return Fail(outputPath + ": cannot be written");
+  if (!WriteOutputFile(outputPath, text, error)) return Fail(error);
   return 0;
 }
 
@@ -107,21 +80,21 @@ int Preview(const std::string& fontPath, const std::string& outputPath, int scal
   std::vector<uint8_t> bytes;
   std::string error;
   if (!LoadGlyphBytes(fontPath, bytes, error)) return Fail(error);
-  std::string partPath = outputPath + ".part";
-  if (!WriteFontPreview(bytes, partPath, scale) ||
-      std::rename(partPath.c_str(), outputPath.c_str()) != 0) {
-    std::remove(partPath.c_str());
-    return Fail(outputPath + ": cannot be written");
-  }
+  if (!WriteFontPreview(bytes, outputPath, scale, error)) return Fail(error);
   return 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  CheckStandardOutputAtExit("bouncetron-font");
   std::vector<std::string> args(argv + 1, argv + argc);
   if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
     std::fputs(usage, stdout);
+    return 0;
+  }
+  if (args.size() == 1 && args[0] == "--version") {
+    std::printf("bouncetron-font %s\n", gameVersion);
     return 0;
   }
   if (args.empty()) return BadArguments("a command is needed");
@@ -150,6 +123,8 @@ int main(int argc, char** argv) {
     return BadArguments("unknown command '" + command + "'");
   }
   if (input.empty()) return BadArguments(command + " needs an input file");
+  std::string error;
+  if (!output.empty() && OutputIsAnInput(output, {input}, error)) return BadArguments(error);
   if (command == "compile") {
     if (output.empty()) return BadArguments("compile needs -o basefont.dat");
     return Compile(input, output);

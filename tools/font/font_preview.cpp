@@ -197,8 +197,8 @@ void DrawScreen(const PreviewScreen& shown) {
 
 }  // namespace
 
-bool WriteFontPreview(const std::vector<uint8_t>& fontBytes, const std::string& pngPath,
-                      int scale) {
+bool WriteFontPreview(const std::vector<uint8_t>& fontBytes, const std::string& pngPath, int scale,
+                      std::string& error) {
   glyphFont.fill(0);
   std::copy_n(fontBytes.begin(), std::min<size_t>(fontBytes.size(), glyphFont.size()),
               glyphFont.begin());
@@ -228,7 +228,7 @@ bool WriteFontPreview(const std::vector<uint8_t>& fontBytes, const std::string& 
     }
   }
 
-  if (scale == 1) return WritePng(pngPath, sheetWidth, sheetHeight, sheet);
+  if (scale == 1) return WritePng(pngPath, sheetWidth, sheetHeight, sheet, error);
   std::vector<uint8_t> large(sheet.size() * scale * scale);
   int largeWidth = sheetWidth * scale;
   for (int y = 0; y < sheetHeight * scale; ++y) {
@@ -237,5 +237,5 @@ bool WriteFontPreview(const std::vector<uint8_t>& fontBytes, const std::string& 
       std::copy_n(from, 3, &large[(static_cast<size_t>(y) * largeWidth + x) * 3]);
     }
   }
-  return WritePng(pngPath, largeWidth, sheetHeight * scale, large);
+  return WritePng(pngPath, largeWidth, sheetHeight * scale, large, error);
 }

@@ -7,5 +7,6 @@
 #include <vector>
 
 // Renders the sheet from glyph file bytes and writes it as a PNG enlarged scale times.
-// Returns false when the PNG cannot be written.
-bool WriteFontPreview(const std::vector<uint8_t>& fontBytes, const std::string& pngPath, int scale);
+// Returns false, with error "PATH: why", when the PNG cannot be written.
+bool WriteFontPreview(const std::vector<uint8_t>& fontBytes, const std::string& pngPath, int scale,
+                      std::string& error);

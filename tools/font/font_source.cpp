@@ -1,15 +1,20 @@
-// Reads and writes the font source text. Kept free of the game library: the build runs it
-// to compile the 8 x 8 text font into the game before that library exists.
+// Reads and writes the font source text. Kept free of the game library (the file handling
+// it shares is not of the game): the build runs it to compile the 8 x 8 text font into the
+// game before that library exists.
 #include "font_source.h"
 
-#include <fstream>
 #include <sstream>
 #include <vector>
 
+#include "platform/tool_files.h"
+
 namespace {
 
+// What separates words and is trimmed from lines; the trimming and the word splitting both
+// go by it, so a trimmed line that is not empty always has a first word.
+constexpr const char* blanks = " \t\r\n\v\f";
+
 std::string Trim(const std::string& text) {
-  const char* blanks = " \t\r\n";
   size_t first = text.find_first_not_of(blanks);
   if (first == std::string::npos) return "";
   size_t last = text.find_last_not_of(blanks);
@@ -18,9 +23,12 @@ std::string Trim(const std::string& text) {
 
 std::vector<std::string> SplitWords(const std::string& text) {
   std::vector<std::string> words;
-  std::istringstream stream(text);
-  std::string word;
-  while (stream >> word) words.push_back(word);
+  size_t start = text.find_first_not_of(blanks);
+  while (start != std::string::npos) {
+    const size_t end = text.find_first_of(blanks, start);
+    words.push_back(text.substr(start, end - start));
+    start = end == std::string::npos ? end : text.find_first_not_of(blanks, end);
+  }
   return words;
 }
 
@@ -97,6 +105,7 @@ struct ParseState {
 
   bool ReadRow(int line, const std::string& trimmed) {
     std::vector<std::string> words = SplitWords(trimmed);
+    if (words.empty()) return true;
     if (words[0] == "glyph" || words[0] == "size") return Fail(line, MissingRows());
     const std::string& row = words[0];
     for (size_t column = 0; column < row.size(); ++column) {
@@ -185,6 +194,7 @@ struct ParseState {
     justEndedGlyph = false;
     if (trimmed[0] == '#') return true;
     std::vector<std::string> words = SplitWords(trimmed);
+    if (words.empty()) return true;
     if (words[0] == "size") return ReadSize(line, words);
     if (words[0] == "glyph") return ReadGlyph(line, words);
     if (!sizeSeen)
@@ -222,14 +232,9 @@ bool ParseFontSource(const std::string& text, const std::string& fileName, FontS
 }
 
 bool ReadFontSourceFile(const std::string& path, FontSource& font, std::string& error) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) {
-    error = path + ": cannot be read";
-    return false;
-  }
-  std::ostringstream text;
-  text << file.rdbuf();
-  return ParseFontSource(text.str(), path, font, error);
+  std::string text;
+  if (!ReadInputFile(path, text, error)) return false;
+  return ParseFontSource(text, path, font, error);
 }
 
 std::string DefaultGlyphLabel(int code) {

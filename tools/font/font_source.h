@@ -8,7 +8,8 @@
 //   glyph 65 A               a code, at most once, and an optional one-word label
 //   ...##....                then exactly as many rows as the size says, each exactly as
 //                            wide: '#' a set pixel, '.' an empty one
-// Statements and rows may end in a comment after a space. Glyphs not given are empty.
+// Statements and rows may end in a comment after a blank. Blanks are spaces, tabs, carriage
+// returns, vertical tabs and form feeds, all alike. Glyphs not given are empty.
 
 #include <array>
 #include <cstdint>

@@ -1,11 +1,11 @@
 // bouncetron-textfont-embed: compiles the 8 x 8 text font source into a C++ table that the
 // build links into the game, so plain text needs no data file at run time.
 #include <cstdio>
-#include <fstream>
 #include <sstream>
 #include <string>
 
 #include "font_source.h"
+#include "platform/tool_files.h"
 
 namespace {
 
@@ -42,6 +42,7 @@ std::string EmbedText(const FontSource& font, const std::string& sourcePath) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  CheckStandardOutputAtExit("bouncetron-textfont-embed");
   if (argc == 2 && std::string(argv[1]) == "--help") {
     std::fputs(usage, stdout);
     return 0;
@@ -54,6 +55,10 @@ int main(int argc, char** argv) {
   std::string outputPath = argv[3];
   FontSource font;
   std::string error;
+  if (OutputIsAnInput(outputPath, {sourcePath}, error)) {
+    std::fprintf(stderr, "bouncetron-textfont-embed: %s\n", error.c_str());
+    return 2;
+  }
   if (!ReadFontSourceFile(sourcePath, font, error)) {
     std::fprintf(stderr, "bouncetron-textfont-embed: %s\n", error.c_str());
     return 1;
@@ -63,20 +68,8 @@ int main(int argc, char** argv) {
                  sourcePath.c_str());
     return 1;
   }
-  // Written beside the target and renamed, so a failed write never leaves half a table.
-  std::string partPath = outputPath + ".part";
-  {
-    std::ofstream out(partPath, std::ios::binary | std::ios::trunc);
-    out << EmbedText(font, sourcePath);
-    if (!out.flush()) {
-      std::fprintf(stderr, "bouncetron-textfont-embed: %s: cannot be written\n", partPath.c_str());
-      std::remove(partPath.c_str());
-      return 1;
-    }
-  }
-  if (std::rename(partPath.c_str(), outputPath.c_str()) != 0) {
-    std::fprintf(stderr, "bouncetron-textfont-embed: %s: cannot be written\n", outputPath.c_str());
-    std::remove(partPath.c_str());
+  if (!WriteOutputFile(outputPath, EmbedText(font, sourcePath), error)) {
+    std::fprintf(stderr, "bouncetron-textfont-embed: %s\n", error.c_str());
     return 1;
   }
   return 0;

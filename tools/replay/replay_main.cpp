@@ -5,11 +5,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
+#include <vector>
 
 #include "platform/replay/replay_host.h"
+#include "platform/tool_files.h"
 #include "shell/program.h"
 
 namespace {
@@ -29,7 +29,9 @@ const char* usage =
     "  snap FILE.png  write what the player sees now, 320 x 200\n"
     "--registers FILE writes every FM register write as 'SECONDS REG VALUE'; --wav FILE the\n"
     "music as the emulated chip plays it. Virtual time: 1 us per tick read, clock read and\n"
-    "key poll, 1 ms per idle pass of a key wait.\n";
+    "key poll, 1 ms per idle pass of a key wait.\n"
+    "Exit status: the game's own (0), 1 when an output could not be written, 2 for a bad\n"
+    "script or bad options (an output that is the script itself among them).\n";
 
 int BadArguments(const std::string& message) {
   std::fprintf(stderr, "bouncetron-replay: %s\n%s", message.c_str(), usage);
@@ -43,6 +45,7 @@ std::string Absolute(const std::string& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  CheckStandardOutputAtExit("bouncetron-replay");
   ReplayOptions options;
   std::string dataDir = ".";
   std::string scriptPath;
@@ -75,23 +78,28 @@ int main(int argc, char** argv) {
   }
   if (scriptPath.empty()) return BadArguments("no script given");
 
-  std::ifstream scriptFile(scriptPath);
-  if (!scriptFile) return BadArguments("cannot read the script " + scriptPath);
-  std::stringstream text;
-  text << scriptFile.rdbuf();
-  std::vector<ReplayStep> steps;
+  std::string text;
   std::string error;
-  if (!ParseReplayScript(text.str(), steps, error)) {
+  if (!ReadInputFile(scriptPath, text, error))
+    return BadArguments("cannot read the script: " + error);
+  std::vector<ReplayStep> steps;
+  if (!ParseReplayScript(text, steps, error)) {
     std::fprintf(stderr, "bouncetron-replay: %s: %s\n", scriptPath.c_str(), error.c_str());
     return 2;
   }
+  std::vector<std::string> outputs = {options.registersPath, options.wavPath};
   for (ReplayStep& step : steps) {
-    if (step.kind == ReplayStepKind::Snap) step.path = Absolute(step.path);
+    if (step.kind != ReplayStepKind::Snap) continue;
+    step.path = Absolute(step.path);
+    outputs.push_back(step.path);
+  }
+  for (const std::string& output : outputs) {
+    if (!output.empty() && OutputIsAnInput(output, {scriptPath}, error)) return BadArguments(error);
   }
   if (chdir(dataDir.c_str()) != 0) return BadArguments("cannot enter the data folder " + dataDir);
 
   ReplayBegin(options, steps);
   const int status = RunProgram();
-  ReplayFinish();
-  return status;
+  const bool written = ReplayFinish();
+  return written || status != 0 ? status : 1;
 }

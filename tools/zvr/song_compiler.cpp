@@ -38,9 +38,12 @@ struct ChannelWriter {
     words.push_back(argument);
   }
   void Step() { words.push_back(emptyStepWord); }
-  // Calls that Note spends on commands before the key-on.
+  // Calls that Note spends on commands and steps before the key-on.
   int CommandCalls(const PlayedItem& note) const {
-    return (note.hundredths != length ? 1 : 0) + (note.block != block ? 1 : 0);
+    const bool newLength = note.hundredths != length;
+    const bool newBlock = note.block != block;
+    const bool stepUnderLength = newLength && !newBlock && note.hundredths >= firstCommandWord;
+    return (newLength ? 1 : 0) + (newBlock ? 1 : 0) + (stepUnderLength ? 1 : 0);
   }
   void Note(const PlayedItem& note) {
     if (note.hundredths != length) {
@@ -150,6 +153,15 @@ bool CollectItems(const SongSource& song, int c, const std::string& name,
   return true;
 }
 
+bool StruckAt(const std::vector<std::vector<PlayedItem>>& bars, int64_t hundredths) {
+  for (const auto& bar : bars) {
+    for (const PlayedItem& item : bar) {
+      if (item.kind == EventKind::Note && item.startHundredths == hundredths) return true;
+    }
+  }
+  return false;
+}
+
 // Lockstep: every event boundary of any voice is one of every voice. Rests are split there,
 // and a note that another voice's boundary falls inside is an error. At each boundary every
 // channel then spends as many calls as the busiest one (its commands and written steps),
@@ -167,11 +179,29 @@ bool LayOutInLockstep(const SongSource& song, const std::string& name,
         if (item.kind == EventKind::Step) continue;
         boundaries.emplace(item.startHundredths, c);
         boundaries.emplace(item.startHundredths + item.hundredths, c);
-        // Longer than one hold can wait: cut where the rest would be split anyway.
+        // Longer than one hold can wait: cut where the rest would be split anyway. A ringing
+        // note is held by its length, which has no such limit.
+        if (item.kind == EventKind::Note && song.rings[c]) continue;
         for (int64_t cut = longestHold; cut < item.hundredths; cut += longestHold) {
           boundaries.emplace(item.startHundredths + cut, c);
         }
       }
+    }
+  }
+  // Where ringing notes leave a gap longer than one hold, a voice that is not struck at its
+  // start rests through it (a note ringing on from before, or a voice struck shorter), and
+  // that rest must be split: the gap is cut for every voice.
+  for (auto at = boundaries.begin(); at != boundaries.end() && std::next(at) != boundaries.end();
+       ++at) {
+    const int64_t start = at->first;
+    const int64_t end = std::next(at)->first;
+    if (end - start <= longestHold) continue;
+    for (int c = 0; c < n; ++c) {
+      if (!song.voiced[c] || StruckAt(items[c], start)) continue;
+      for (int64_t cut = start + longestHold; cut < end; cut += longestHold) {
+        boundaries.emplace(cut, c);
+      }
+      break;
     }
   }
   std::vector<int64_t> times;

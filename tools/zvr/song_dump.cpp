@@ -62,6 +62,18 @@ std::string RowText(const DecodedRow& row) {
   return "";
 }
 
+// Where a row lies against the buffer the loader makes: word row * N + c of the note data
+// (from 1) is loaded only up to L, and a stepping channel's row start (row * N + 1) goes
+// back to row 0 once it reaches L / N.
+std::string RowPlace(int row, int n, int c, int bufferWords) {
+  const int64_t word = int64_t{row} * n + c;
+  if (word > bufferWords) return "  [past the buffer's end: the game never loads it, reads 0]";
+  if (static_cast<double>(int64_t{row} * n + 1) >= static_cast<double>(bufferWords) / n) {
+    return "  [past the wrap point: reached only from a hold, else the channel goes back to row 0]";
+  }
+  return "";
+}
+
 }  // namespace
 
 std::vector<DecodedRow> DecodeChannel(const ZevrinImage& image, int c) {
@@ -142,7 +154,7 @@ std::string SongListing(const ZevrinImage& image) {
     out += "channel " + std::to_string(c) + " rows:\n";
     for (const DecodedRow& row : DecodeChannel(image, c)) {
       std::snprintf(text, sizeof text, "  row %5d  %5d  ", row.row, row.word);
-      out += text + RowText(row) + "\n";
+      out += text + RowText(row) + RowPlace(row.row, n, c, bufferWords) + "\n";
     }
   }
   return out;

@@ -13,8 +13,8 @@
 #include "music/sequencer.h"
 #include "music/song.h"
 #include "platform/replay/replay_host.h"
+#include "platform/vgm_writer.h"
 #include "song_runner.h"
-#include "vgm_writer.h"
 
 namespace {
 

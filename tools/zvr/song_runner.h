@@ -8,9 +8,10 @@
 
 #include "platform/fm_output.h"
 
-// Starts the virtual clock at 0 (seconds since midnight 0, host calls free of cost) and loads
-// the file with LoadSong; returns LoadSong's result. The load's writes stay in the log.
-int16_t BeginSongRun(const std::string& path);
+// Starts the virtual clock at 0 (host calls free of cost), the clock of the day reading
+// startSeconds since midnight there, and loads the file with LoadSong; returns LoadSong's
+// result. The load's writes stay in the log.
+int16_t BeginSongRun(const std::string& path, double startSeconds = 0.0);
 
 // Calls MusicTick calls times, the first at the current virtual time and each later one
 // intervalNs after the one before; onCall sees each call's number (from 1) and its writes.
@@ -18,9 +19,11 @@ using SongCallHandler = void (*)(int64_t call, const std::vector<FmRegisterWrite
                                  void* context);
 void RunSongCalls(int64_t calls, int64_t intervalNs, SongCallHandler onCall, void* context);
 
-// Writes of a run of durationNs (the load's at time 0), ready for the emulation.
+// Writes of a run of durationNs (the load's at time 0, loadWrites of them, then the first
+// call's), ready for the emulation.
 std::vector<FmRegisterWrite> SongRunWrites(const std::string& path, int64_t durationNs,
-                                           int64_t intervalNs, int16_t& loadResult);
+                                           int64_t intervalNs, double startSeconds,
+                                           int16_t& loadResult, size_t* loadWrites = nullptr);
 
 struct ChannelLoopEnd {
   int channel = 0;

@@ -60,6 +60,12 @@ bool ParseLine(Parser& p, const std::vector<std::string>& words) {
   }
   if (keyword == "tempo") {
     Item item = MakeItem(ItemKind::Tempo, p.line);
+    if (words.size() == 2 && words[1].find_first_of(".,") != std::string::npos &&
+        words[1].find_first_not_of("0123456789.,") == std::string::npos) {
+      return p.Fail("tempo " + words[1] +
+                    ": the tempo is whole beats per minute, 1 to 6000; for lengths that no "
+                    "whole tempo gives, write them in hundredths (A3:37) or use `time :H`");
+    }
     if (words.size() != 2 || !ParseInteger(words[1], item.tempo) || item.tempo < 1 ||
         item.tempo > 6000) {
       return p.Fail("tempo takes beats per minute, 1 to 6000");
@@ -154,6 +160,19 @@ bool ParseLine(Parser& p, const std::vector<std::string>& words) {
     return true;
   }
   if (keyword.size() >= 2 && keyword.back() == ':') {
+    // A tempo or time line ends the bar it stands in; one between a bar's voice lines is a
+    // change meant for the middle of a bar, which the song cannot make.
+    const size_t count = p.items.size();
+    if (count >= 2 && p.items[count - 1].tempo >= 0 &&
+        (p.items[count - 1].kind == ItemKind::Tempo || p.items[count - 1].kind == ItemKind::Time) &&
+        (p.items[count - 2].kind == ItemKind::VoiceLine ||
+         p.items[count - 2].kind == ItemKind::Bar)) {
+      const bool isTempo = p.items[count - 1].kind == ItemKind::Tempo;
+      p.line = p.items[count - 1].line;
+      return p.Fail(std::string("a `") + (isTempo ? "tempo" : "time") +
+                    "` line inside a bar, with voice lines after it: tempo and time change "
+                    "between bars; put it before the `bar` it is for");
+    }
     Item item = MakeItem(ItemKind::VoiceLine, p.line);
     if (!ParseInteger(keyword.substr(0, keyword.size() - 1), item.voice) || item.voice < 1 ||
         item.voice > maxChannels) {
@@ -178,6 +197,7 @@ bool BuildBars(Parser& p) {
   int tempo = 120, beats = 4, beatValue = 4, freeHundredths = 0;
   Fraction songSeconds;
   SourceBar* bar = nullptr;
+  bool barEnded = false;  // a bar was open before: a repeat or its end has closed it
   std::array<int, maxChannels> firstLine{};
   std::array<bool, maxChannels> onlyNoteValues{};
   std::array<Fraction, maxChannels> wholeNotes{};
@@ -209,10 +229,12 @@ bool BuildBars(Parser& p) {
   for (const Item& item : p.items) {
     switch (item.kind) {
       case ItemKind::Tempo:
+        barEnded = barEnded || bar != nullptr;
         if (!closeBar()) return false;
         if (item.tempo > 0) tempo = item.tempo;
         break;
       case ItemKind::Time:
+        barEnded = barEnded || bar != nullptr;
         if (!closeBar()) return false;
         freeHundredths = item.freeHundredths;
         if (freeHundredths == 0) {
@@ -237,7 +259,10 @@ bool BuildBars(Parser& p) {
       case ItemKind::VoiceLine: {
         if (bar == nullptr) {
           p.line = item.line;
-          return p.Fail("voice line before the first `bar`");
+          if (!barEnded) return p.Fail("voice line before the first `bar`");
+          return p.Fail(
+              "voice line after a `repeat` or its `end`, which ends the bar: a "
+              "repeat starts and ends on a bar line, so start a new `bar`");
         }
         const int c = item.voice - 1;
         if (firstLine[c] == 0) firstLine[c] = item.line;
@@ -320,6 +345,21 @@ bool CheckVoicesAndTies(Parser& p) {
 
 }  // namespace
 
+std::string EmptySongWarning(const SongSource& song) {
+  if (song.bars.empty()) {
+    return "the song has no bars: it lasts no time, and the game starts it again every few "
+           "calls";
+  }
+  for (const SourceBar& bar : song.bars) {
+    for (const auto& events : bar.events) {
+      for (const SourceEvent& event : events) {
+        if (event.kind == EventKind::Note) return "";
+      }
+    }
+  }
+  return "the song has no notes: it plays silence";
+}
+
 std::string NoteName(int block, int16_t noteCode) {
   for (int semitone = 0; semitone < 12; ++semitone) {
     if (CodeOfSemitone(semitone) != noteCode) continue;
@@ -335,6 +375,14 @@ bool ParseSongSource(const std::string& text, const std::string& displayName, So
   Parser p;
   p.name = displayName;
   p.song = &song;
+  if (text.rfind("\xEF\xBB\xBF", 0) == 0) {
+    p.line = 1;
+    p.Fail(
+        "the file starts with a UTF-8 byte-order mark (bytes EF BB BF): save it as plain "
+        "text without one");
+    error = p.error;
+    return false;
+  }
   std::istringstream lines(text);
   std::string rawLine;
   while (std::getline(lines, rawLine)) {

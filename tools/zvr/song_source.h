@@ -16,7 +16,7 @@ enum class EventKind : uint8_t { Note, Rest, Step };
 
 struct SourceEvent {
   EventKind kind = EventKind::Rest;
-  int block = 0;         // Note: the chip block, 1..6
+  int block = 0;         // Note: the chip block, 0..7
   int16_t noteCode = 0;  // Note: the sequencer's code of the note within its block
   Fraction seconds;      // Rest and Note; a Step takes no written time
   bool tiedToNext = false;
@@ -49,6 +49,9 @@ struct SongSource {
 // Parses a source text. On failure error reads "NAME:LINE: what is wrong".
 bool ParseSongSource(const std::string& text, const std::string& displayName, SongSource& song,
                      std::string& error);
+
+// Why a song that parses is still no song to play ("" when it is one): no bars, or no note.
+std::string EmptySongWarning(const SongSource& song);
 
 // Note name of a block and code, as the source writes it ("C#4"); "" for no note code.
 std::string NoteName(int block, int16_t noteCode);

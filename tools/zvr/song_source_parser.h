@@ -18,8 +18,8 @@ inline constexpr int16_t CodeOfSemitone(int semitone) {
 }
 inline constexpr const char* nameOfSemitone[12] = {"C",  "C#", "D",  "D#", "E",  "F",
                                                    "F#", "G",  "G#", "A",  "A#", "B"};
-inline constexpr int lowestPitch = 1 * 12 + 1;  // C#1, the bottom of block 1
-inline constexpr int highestPitch = 7 * 12;     // C7, the top of block 6
+inline constexpr int lowestPitch = 0 * 12 + 1;  // C#0, the bottom of block 0
+inline constexpr int highestPitch = 8 * 12;     // C8, the top of block 7
 
 enum class ItemKind : uint8_t { Tempo, Time, Bar, VoiceLine };
 

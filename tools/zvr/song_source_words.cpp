@@ -141,13 +141,18 @@ bool ParseEvent(Parser& p, std::string token, RawEvent& event) {
     --pitch;
     ++at;
   }
+  if (at < token.size() && (token[at] == '#' || token[at] == 'b')) {
+    return p.Fail("bad note `" + event.text + "`: one sharp or one flat at most; write the note " +
+                  "it sounds, such as G4 for F##4");
+  }
   if (at >= token.size() || !std::isdigit(static_cast<unsigned char>(token[at]))) {
     return p.Fail("bad note `" + event.text + "`: the octave is missing, as in A3/4");
   }
   pitch += 12 * (token[at] - '0');
   ++at;
   if (pitch < lowestPitch || pitch > highestPitch) {
-    return p.Fail("bad note `" + event.text + "`: notes run from C#1 to C7");
+    return p.Fail("bad note `" + event.text +
+                  "`: notes run from C#0 to C8, the chip's blocks 0 to 7");
   }
   event.kind = EventKind::Note;
   event.pitch = pitch;

@@ -1,15 +1,11 @@
 // Song files as bytes, little-endian throughout, in the game's own layout.
 #include "zevrin_file.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <array>
-#include <cerrno>
-#include <cstdio>
 #include <cstring>
 
 #include "music/song.h"
+#include "platform/tool_files.h"
 
 namespace {
 
@@ -81,39 +77,11 @@ bool DecodeZevrin(const std::vector<uint8_t>& bytes, ZevrinImage& image, std::st
   return true;
 }
 
-bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes) {
-  bytes.clear();
-  std::FILE* in = std::fopen(path.c_str(), "rb");
-  if (in == nullptr) return false;
-  uint8_t buffer[65536];
-  size_t got = 0;
-  while ((got = std::fread(buffer, 1, sizeof buffer, in)) > 0)
-    bytes.insert(bytes.end(), buffer, buffer + got);
-  const bool ok = std::ferror(in) == 0;
-  std::fclose(in);
-  return ok;
+bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes, std::string& error) {
+  return ReadInputFile(path, bytes, error);
 }
 
 bool WriteFileWhole(const std::string& path, const std::vector<uint8_t>& bytes,
                     std::string& error) {
-  std::string temporary = path + ".partial-XXXXXX";
-  const int fd = mkstemp(temporary.data());
-  if (fd < 0) {
-    error = "cannot write " + path + ": " + std::strerror(errno);
-    return false;
-  }
-  size_t written = 0;
-  while (written < bytes.size()) {
-    const ssize_t count = write(fd, bytes.data() + written, bytes.size() - written);
-    if (count <= 0) break;
-    written += static_cast<size_t>(count);
-  }
-  const bool complete = written == bytes.size() && fchmod(fd, 0644) == 0;
-  const int savedErrno = errno;
-  if (close(fd) != 0 || !complete || std::rename(temporary.c_str(), path.c_str()) != 0) {
-    error = "cannot write " + path + ": " + std::strerror(complete ? errno : savedErrno);
-    std::remove(temporary.c_str());
-    return false;
-  }
-  return true;
+  return WriteOutputFile(path, bytes, error);
 }

@@ -14,7 +14,8 @@ std::vector<uint8_t> EncodeZevrin(const ZevrinImage& image);
 // byte of 0, as the game reads them. False (with error) for a file the game would not play.
 bool DecodeZevrin(const std::vector<uint8_t>& bytes, ZevrinImage& image, std::string& error);
 
-bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes);
+// A bounded regular file read whole; error reads "PATH: why" when it cannot be.
+bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes, std::string& error);
 
 // Writes a temporary file beside path and renames it over path only when all went well.
 bool WriteFileWhole(const std::string& path, const std::vector<uint8_t>& bytes, std::string& error);

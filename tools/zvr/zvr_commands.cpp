@@ -1,5 +1,5 @@
 // The commands of bouncetron-zvr, each run once its arguments are checked: compile, check,
-// dump, trace, render and sync.
+// dump, trace and render (sync has a file of its own).
 #include "zvr_commands.h"
 
 #include <algorithm>
@@ -7,18 +7,21 @@
 
 #include "music/song.h"
 #include "platform/replay/replay_host.h"
+#include "platform/vgm_writer.h"
 #include "song_compiler.h"
 #include "song_dump.h"
 #include "song_runner.h"
 #include "song_source.h"
-#include "vgm_writer.h"
+#include "song_verdict.h"
 #include "zevrin_file.h"
 
 namespace {
 
 constexpr int exitFailed = 1;
-constexpr int64_t syncLimitNs = 20000000;  // the channels may part by 20 ms at a loop point
 constexpr int64_t longestRunNs = 3600000000000;
+// The most MusicTick calls a render makes, a few seconds of work: more is refused at once
+// rather than run for minutes into a file of gigabytes.
+constexpr int64_t mostRenderCalls = 100000000;
 
 std::string BaseName(const std::string& path) {
   const size_t slash = path.rfind('/');
@@ -28,8 +31,8 @@ std::string BaseName(const std::string& path) {
 bool ReadSongFile(const std::string& path, ZevrinImage& image) {
   std::vector<uint8_t> bytes;
   std::string error;
-  if (!ReadWholeFile(path, bytes)) {
-    std::fprintf(stderr, "bouncetron-zvr: cannot read %s\n", path.c_str());
+  if (!ReadWholeFile(path, bytes, error)) {
+    std::fprintf(stderr, "bouncetron-zvr: %s\n", error.c_str());
     return false;
   }
   if (!DecodeZevrin(bytes, image, error)) {
@@ -52,8 +55,8 @@ void ReportNotLoaded(const std::string& path, int16_t result) {
 }
 
 // Loads the song for a run on the virtual clock, or says why it cannot be run.
-bool BeginRun(const std::string& path) {
-  const int16_t result = BeginSongRun(path);
+bool BeginRun(const std::string& path, double startSeconds) {
+  const int16_t result = BeginSongRun(path, startSeconds);
   if (result != SongLoaded) ReportNotLoaded(path, result);
   return result == SongLoaded;
 }
@@ -67,24 +70,35 @@ bool EndsWith(const std::string& text, const std::string& tail) {
 
 int Compile(const std::string& sourcePath, const std::string& outputPath) {
   std::vector<uint8_t> text;
-  if (!ReadWholeFile(sourcePath, text)) {
-    std::fprintf(stderr, "bouncetron-zvr: cannot read %s\n", sourcePath.c_str());
+  std::string error;
+  if (!ReadWholeFile(sourcePath, text, error)) {
+    std::fprintf(stderr, "bouncetron-zvr: %s\n", error.c_str());
     return exitFailed;
   }
   SongSource song;
   ZevrinImage image;
-  std::string error;
   const std::string name = BaseName(sourcePath);
   if (!ParseSongSource(std::string(text.begin(), text.end()), name, song, error) ||
-      !CompileSong(song, name, image, error) ||
-      !WriteFileWhole(outputPath, EncodeZevrin(image), error)) {
+      !CompileSong(song, name, image, error)) {
     std::fprintf(stderr, "%s\n", error.c_str());
     return exitFailed;
   }
+  if (!WriteFileWhole(outputPath, EncodeZevrin(image), error)) {
+    std::fprintf(stderr, "bouncetron-zvr: %s\n", error.c_str());
+    return exitFailed;
+  }
+  const std::string warning = EmptySongWarning(song);
+  if (!warning.empty()) std::fprintf(stderr, "%s: warning: %s\n", name.c_str(), warning.c_str());
   return 0;
 }
 
 int Dump(const std::string& path, bool asSource) {
+  const SongVerdict verdict = JudgeSongFile(path);
+  const std::string lead = asSource ? "# " : "";
+  std::printf("%sloader: %s\n", lead.c_str(), VerdictLine(verdict).c_str());
+  for (const std::string& note : verdict.notes) {
+    std::printf("%sloader: %s\n", lead.c_str(), note.c_str());
+  }
   ZevrinImage image;
   if (!ReadSongFile(path, image)) return exitFailed;
   if (!asSource) {
@@ -113,77 +127,70 @@ int Dump(const std::string& path, bool asSource) {
 }
 
 int Check(const std::string& path) {
-  const int16_t result = BeginSongRun(path);
-  std::printf("%s %d\n", SongResultName(result), result);
-  return result == SongLoaded ? 0 : exitFailed;
+  const SongVerdict verdict = JudgeSongFile(path);
+  std::printf("%s %d\n", SongResultName(verdict.result), verdict.result);
+  if (!verdict.reason.empty()) {
+    std::fprintf(stderr, "bouncetron-zvr: %s: %s\n", path.c_str(), verdict.reason.c_str());
+  }
+  for (const std::string& note : verdict.notes) {
+    std::fprintf(stderr, "bouncetron-zvr: %s: warning: %s\n", path.c_str(), note.c_str());
+  }
+  return verdict.result == SongLoaded ? 0 : exitFailed;
 }
 
-int Trace(const std::string& path, int64_t calls, int64_t intervalNs) {
-  if (!BeginRun(path)) return exitFailed;
+int Trace(const std::string& path, int64_t calls, int64_t intervalNs, double startSeconds) {
+  if (!BeginRun(path, startSeconds)) return exitFailed;
   PrintWrites(0, ReplayFmWrites(), nullptr);
   RunSongCalls(calls, intervalNs, PrintWrites, nullptr);
   return 0;
 }
 
 int Render(const std::string& path, const std::string& output, int64_t durationNs,
-           int64_t intervalNs) {
+           int64_t intervalNs, double startSeconds) {
   const bool vgm = EndsWith(output, ".vgm");
-  if (durationNs <= 0) {
-    durationNs = 60000000000;
-    int64_t earliest = INT64_MAX;
-    for (const ChannelLoopEnd& end : MeasureLoopEnds(path, 0, intervalNs, longestRunNs)) {
-      if (end.reached && end.endNs < earliest) earliest = end.endNs;
+  int64_t earliestEndNs = INT64_MAX;
+  if (vgm || durationNs <= 0) {
+    for (const ChannelLoopEnd& end :
+         MeasureLoopEnds(path, 0, intervalNs, longestRunNs, startSeconds)) {
+      if (end.reached && end.endNs < earliestEndNs) earliestEndNs = end.endNs;
     }
-    if (earliest != INT64_MAX) durationNs = earliest + 1000000000;
+  }
+  const bool loops = earliestEndNs != INT64_MAX;
+  // The call after the first end command starts the song again, as the first call did.
+  const int64_t loopEndNs = loops ? earliestEndNs + intervalNs : 0;
+  if (durationNs <= 0)
+    durationNs = !loops ? 60000000000 : vgm ? loopEndNs : earliestEndNs + 1000000000;
+  // A VGM that holds the whole first pass ends there and loops back to its top, as the game
+  // does; a player outside the game plays the passes after it from the loop.
+  const bool vgmLoops = vgm && loops && durationNs >= loopEndNs;
+  const int64_t runNs = vgmLoops ? earliestEndNs : durationNs;
+  if (runNs / intervalNs + 1 > mostRenderCalls) {
+    std::fprintf(stderr,
+                 "bouncetron-zvr: %s: %.3f s at an interval of %.6f s takes %lld calls, more "
+                 "than the %lld a run may make; choose a longer interval\n",
+                 path.c_str(), runNs / 1e9, intervalNs / 1e9,
+                 static_cast<long long>(runNs / intervalNs + 1),
+                 static_cast<long long>(mostRenderCalls));
+    return exitFailed;
   }
   int16_t result = 0;
-  const std::vector<FmRegisterWrite> writes = SongRunWrites(path, durationNs, intervalNs, result);
+  size_t loadWrites = 0;
+  const std::vector<FmRegisterWrite> writes =
+      SongRunWrites(path, runNs, intervalNs, startSeconds, result, &loadWrites);
   if (result != SongLoaded) {
     ReportNotLoaded(path, result);
     return exitFailed;
   }
   std::string error;
-  if (vgm ? !WriteFileWhole(output, EncodeVgm(writes, durationNs), error)
-          : !RenderFmWritesToWav(writes, durationNs, output)) {
-    std::fprintf(stderr, "bouncetron-zvr: %s\n",
-                 error.empty() ? ("cannot write " + output).c_str() : error.c_str());
+  const VgmLoop loop{loadWrites, 0};
+  const bool written = vgm ? WriteFileWhole(output,
+                                            EncodeVgm(writes, vgmLoops ? loopEndNs : durationNs,
+                                                      vgmLoops ? &loop : nullptr),
+                                            error)
+                           : RenderFmWritesToWav(writes, durationNs, output, error);
+  if (!written) {
+    std::fprintf(stderr, "bouncetron-zvr: %s\n", error.c_str());
     return exitFailed;
   }
   return 0;
-}
-
-int Sync(const std::string& path, int64_t intervalNs, int64_t loops, double startSeconds) {
-  if (!BeginRun(path)) return exitFailed;
-  int64_t firstCallNs = 0;
-  int64_t widestSpreadNs = 0;
-  bool allEnded = true;
-  for (int64_t loop = 1; loop <= loops && allEnded; ++loop) {
-    const std::vector<ChannelLoopEnd> ends =
-        MeasureLoopEnds(path, firstCallNs, intervalNs, firstCallNs + longestRunNs, startSeconds);
-    int64_t earliest = INT64_MAX, latest = 0;
-    for (const ChannelLoopEnd& end : ends) {
-      if (!end.reached) continue;
-      earliest = std::min(earliest, end.endNs);
-      latest = std::max(latest, end.endNs);
-    }
-    std::printf("loop %lld, from %.6f s:\n", static_cast<long long>(loop), firstCallNs / 1e9);
-    for (const ChannelLoopEnd& end : ends) {
-      if (!end.reached) {
-        std::printf("  channel %d never reaches its end command\n", end.channel);
-        allEnded = false;
-        continue;
-      }
-      std::printf("  channel %d ends at %.6f s, drift %+.3f s\n", end.channel, end.endNs / 1e9,
-                  (end.endNs - earliest) / 1e9);
-    }
-    if (!allEnded || ends.empty()) break;
-    std::printf("  spread %.3f s\n", (latest - earliest) / 1e9);
-    widestSpreadNs = std::max(widestSpreadNs, latest - earliest);
-    firstCallNs = earliest + intervalNs;
-  }
-  if (!allEnded) return exitFailed;
-  const bool together = widestSpreadNs <= syncLimitNs;
-  std::printf("widest spread %.3f s, %s 0.020 s\n", widestSpreadNs / 1e9,
-              together ? "within" : "more than");
-  return together ? 0 : exitFailed;
 }

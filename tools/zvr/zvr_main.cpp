@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "build_settings.h"
+#include "platform/tool_files.h"
 #include "song_player.h"
 #include "zvr_commands.h"
 
@@ -32,32 +34,36 @@ const Command commands[] = {
      1},
     {"check",
      "check FILE",
-     "Loads FILE with the game's LoadSong and prints the result, e.g. \"SongLoaded 1\".\n"
-     "Exit status 0 only for a loaded song.",
+     "Loads FILE with the game's LoadSong and prints the result, e.g. \"SongLoaded 1\"; for a\n"
+     "file it does not load the standard error says which limit the file breaks, for one it\n"
+     "loads what of it the game never reads. Exit status 0 only for a loaded song.",
      {},
      {},
      1},
     {"dump",
      "dump [--source] FILE",
-     "Prints the header, the instruments and every channel's rows by their meaning.\n"
-     "--source prints a song source instead that compiles back to the same bytes.",
+     "Prints the loader's verdict, the header, the instruments and every channel's rows by\n"
+     "their meaning, marking rows past the buffer's end or its wrap point. --source prints\n"
+     "a song source instead that compiles back to the same bytes.",
      {},
      {"--source"},
      1},
     {"trace",
-     "trace FILE [--calls N] [--interval S]",
+     "trace FILE [--calls N] [--interval S] [--start T]",
      "Loads FILE and calls MusicTick N times (default 1000), S seconds apart (default 0.002),\n"
      "on a clock from 0. Prints every register write as CALL SECONDS REG VALUE; the load's\n"
-     "writes have call 0.",
-     {"--calls", "--interval"},
+     "writes have call 0. --start T: the clock of the day reads T seconds since midnight at\n"
+     "the first call (default 0).",
+     {"--calls", "--interval", "--start"},
      {},
      1},
     {"render",
-     "render FILE -o OUT.wav|OUT.vgm [--seconds S] [--interval S]",
-     "Runs the song as trace does (default interval 0.002) for S seconds (default: to its\n"
-     "first loop point and one second more) and writes 16-bit PCM WAV through the emulated\n"
-     "chip, or a VGM 1.51 file of the register writes for a YM3812.",
-     {"-o", "--seconds", "--interval"},
+     "render FILE -o OUT.wav|OUT.vgm [--seconds S] [--interval S] [--start T]",
+     "Runs the song as trace does (default interval 0.002) for S seconds and writes 16-bit\n"
+     "PCM WAV through the emulated chip (by default to its first loop point and one second\n"
+     "more), or a VGM 1.51 file of the register writes for a YM3812 (by default one pass,\n"
+     "which loops back to the top as the game does). --start T as for trace.",
+     {"-o", "--seconds", "--interval", "--start"},
      {},
      1},
     {"play",
@@ -68,12 +74,13 @@ const Command commands[] = {
      {},
      1},
     {"sync",
-     "sync FILE [--interval S] [--loops K] [--start T]",
-     "Steps each channel every S seconds (default 0.005) from the top to its end command,\n"
-     "K times over (default 1, each loop starting where the earliest channel ended), and\n"
-     "reports when each channel got there and its drift from the earliest. Exit status 1\n"
-     "if they part by more than 0.020 s. --start T: the clock reads T seconds since\n"
-     "midnight at the first call (default 0), as the game meets it at other times of day.",
+     "sync FILE [--interval S] [--start T] [--loops K]",
+     "Steps each channel every S seconds from the top to its end command, K times over\n"
+     "(default 2, each loop starting where the earliest channel ended), with the clock\n"
+     "reading T seconds since midnight at the first call, and reports how far the channels\n"
+     "part. Without --interval it sweeps intervals from 0.000001 to 0.04 s, without --start\n"
+     "times of day from midnight on, and reports the worst; one interval from one start is\n"
+     "reported channel by channel. Exit status 1 if they part by more than 0.020 s.",
      {"--interval", "--loops", "--start"},
      {},
      1},
@@ -81,6 +88,7 @@ const Command commands[] = {
 
 int Usage(std::FILE* out = stderr) {
   std::fputs("usage: bouncetron-zvr COMMAND ARGUMENTS (COMMAND --help for more)\n", out);
+  std::fputs("       bouncetron-zvr --help | --version\n", out);
   for (const Command& command : commands) std::fprintf(out, "  bouncetron-zvr %s\n", command.usage);
   return exitBadArguments;
 }
@@ -125,10 +133,15 @@ bool ParseCount(const std::string& text, int64_t highest, int64_t& count) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  CheckStandardOutputAtExit("bouncetron-zvr");
   if (argc < 2) return Usage();
   const std::string name = argv[1];
   if (name == "--help" || name == "-h" || name == "help") {
     Usage(stdout);
+    return 0;
+  }
+  if (name == "--version") {
+    std::printf("bouncetron-zvr %s\n", gameVersion);
     return 0;
   }
   const Command* command = nullptr;
@@ -168,12 +181,26 @@ int main(int argc, char** argv) {
     const auto found = arguments.values.find(option);
     return found == arguments.values.end() ? std::string() : found->second;
   };
-  int64_t intervalNs = name == "sync" ? 5000000 : 2000000;
+  int64_t intervalNs = 2000000;
   if (!value("--interval").empty() && !ParseSeconds(value("--interval"), 1e-6, 1.0, intervalNs)) {
     return BadArguments(*command, "--interval takes seconds from 0.000001 to 1");
   }
+  int64_t startNs = 0;
+  if (!value("--start").empty() && !ParseSeconds(value("--start"), 0.0, 86399.0, startNs)) {
+    return BadArguments(*command, "--start takes seconds since midnight, 0 to 86399");
+  }
+  const double startSeconds = static_cast<double>(startNs) / 1e9;
   const bool needsOutput = name == "compile" || name == "render";
   if (needsOutput && value("-o").empty()) return BadArguments(*command, "-o OUT is needed");
+  std::string fileError;
+  if (needsOutput && OutputIsAnInput(value("-o"), {file}, fileError)) {
+    return BadArguments(*command, fileError);
+  }
+  // The song loader answers a missing file itself; a folder or a device is refused here.
+  if (IsOddInput(file, fileError)) {
+    std::fprintf(stderr, "bouncetron-zvr: %s\n", fileError.c_str());
+    return 1;
+  }
   if (name == "compile") return Compile(file, value("-o"));
   if (name == "check") return Check(file);
   if (name == "dump") return Dump(file, arguments.flags.count("--source") != 0);
@@ -182,7 +209,7 @@ int main(int argc, char** argv) {
     if (!value("--calls").empty() && !ParseCount(value("--calls"), 1000000000, calls)) {
       return BadArguments(*command, "--calls takes a whole number from 1");
     }
-    return Trace(file, calls, intervalNs);
+    return Trace(file, calls, intervalNs, startSeconds);
   }
   if (name == "render") {
     const std::string output = value("-o");
@@ -194,7 +221,7 @@ int main(int argc, char** argv) {
         !ParseSeconds(value("--seconds"), 0.001, 3600.0, durationNs)) {
       return BadArguments(*command, "--seconds takes seconds from 0.001 to 3600");
     }
-    return Render(file, output, durationNs, intervalNs);
+    return Render(file, output, durationNs, intervalNs, startSeconds);
   }
   if (name == "play") {
     std::string error;
@@ -204,13 +231,13 @@ int main(int argc, char** argv) {
     }
     return 0;
   }
-  int64_t loops = 1;
+  int64_t loops = 2;
   if (!value("--loops").empty() && !ParseCount(value("--loops"), 100, loops)) {
     return BadArguments(*command, "--loops takes a whole number from 1 to 100");
   }
-  int64_t startNs = 0;
-  if (!value("--start").empty() && !ParseSeconds(value("--start"), 0.0, 86399.0, startNs)) {
-    return BadArguments(*command, "--start takes seconds since midnight, 0 to 86399");
-  }
-  return Sync(file, intervalNs, loops, static_cast<double>(startNs) / 1e9);
+  const std::vector<int64_t> intervals =
+      value("--interval").empty() ? sweptIntervalsNs : std::vector<int64_t>{intervalNs};
+  const std::vector<double> starts =
+      value("--start").empty() ? sweptStartsSeconds : std::vector<double>{startSeconds};
+  return Sync(file, intervals, starts, loops);
 }

@@ -10,6 +10,7 @@
 #include "platform/host.h"
 #include "platform/png_writer.h"
 #include "platform/screen.h"
+#include "platform/tool_files.h"
 
 namespace {
 
@@ -25,6 +26,7 @@ struct ReplayRun {
   uint32_t offeredChangeCount = 0;
   int framesOffered = 0;
   bool ending = false;
+  bool outputFailed = false;  // a snap, the register log or the WAV could not be written
   // Deepest and shallowest frames seen at key polls: the spread stays fixed unless some
   // transfer grows the stack.
   uintptr_t lowestFrame = UINTPTR_MAX;
@@ -35,8 +37,12 @@ ReplayRun run;
 
 void DefaultScriptEnd() {
   std::fputs("script ended\n", stdout);
-  ReplayFinish();
-  std::exit(0);
+  std::exit(ReplayFinish() ? 0 : 1);
+}
+
+void ReportOutputFailure(const std::string& error) {
+  std::fprintf(stderr, "bouncetron-replay: %s\n", error.c_str());
+  run.outputFailed = true;
 }
 
 void EndScript() {
@@ -48,9 +54,23 @@ void EndScript() {
 }
 
 void Snap(const ReplayStep& step) {
-  if (!WritePng(step.path, screenWidth, screenHeight, ScreenToRgb())) {
-    std::fprintf(stderr, "bouncetron-replay: cannot write %s\n", step.path.c_str());
+  std::string error;
+  if (!WritePng(step.path, screenWidth, screenHeight, ScreenToRgb(), error)) {
+    ReportOutputFailure(error);
   }
+}
+
+bool WriteRegisterLog(const std::string& path, std::string& error) {
+  OutputFile file;
+  if (!OpenOutputFile(file, path, error)) return false;
+  char line[32];
+  for (const FmRegisterWrite& w : run.fmWrites) {
+    const int length = std::snprintf(
+        line, sizeof line, "%lld.%06lld %02x %02x\n", static_cast<long long>(w.timeNs / 1000000000),
+        static_cast<long long>(w.timeNs % 1000000000 / 1000), w.reg, w.value);
+    if (!WriteOutputBytes(file, line, static_cast<size_t>(length))) break;
+  }
+  return CommitOutputFile(file, error);
 }
 
 // Runs every script step that is due by now; ends the run once the last wait has passed.
@@ -145,25 +165,17 @@ void ReplayBegin(const ReplayOptions& options, const std::vector<ReplayStep>& st
   screen = ScreenModel{};
 }
 
-void ReplayFinish() {
+bool ReplayFinish() {
   std::fflush(stdout);
-  if (!run.options.registersPath.empty()) {
-    std::FILE* out = std::fopen(run.options.registersPath.c_str(), "w");
-    if (out == nullptr) {
-      std::fprintf(stderr, "bouncetron-replay: cannot write %s\n",
-                   run.options.registersPath.c_str());
-    } else {
-      for (const FmRegisterWrite& w : run.fmWrites) {
-        std::fprintf(out, "%lld.%06lld %02x %02x\n", static_cast<long long>(w.timeNs / 1000000000),
-                     static_cast<long long>(w.timeNs % 1000000000 / 1000), w.reg, w.value);
-      }
-      std::fclose(out);
-    }
+  std::string error;
+  if (!run.options.registersPath.empty() && !WriteRegisterLog(run.options.registersPath, error)) {
+    ReportOutputFailure(error);
   }
   if (!run.options.wavPath.empty() &&
-      !RenderFmWritesToWav(run.fmWrites, run.nowNs, run.options.wavPath)) {
-    std::fprintf(stderr, "bouncetron-replay: cannot write %s\n", run.options.wavPath.c_str());
+      !RenderFmWritesToWav(run.fmWrites, run.nowNs, run.options.wavPath, error)) {
+    ReportOutputFailure(error);
   }
+  return !run.outputFailed;
 }
 
 void ReplayQueueKey(const std::string& key) {

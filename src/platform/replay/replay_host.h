@@ -36,7 +36,7 @@ struct ReplayOptions {
   bool echoTextToStdout = true;
   // Called when the script has run out (every step done), or when a key wait finds no key
   // and no step left, or when maxVirtualNs has passed. The default prints "script ended",
-  // finishes the outputs and exits with status 0.
+  // finishes the outputs and exits with status 0, or 1 when an output could not be written.
   ReplayEndHandler onScriptEnd = nullptr;
   int64_t maxVirtualNs = INT64_MAX;
   std::string registersPath;  // --registers
@@ -53,8 +53,10 @@ bool ParseReplayScript(const std::string& text, std::vector<ReplayStep>& steps, 
 // Starts a replay: resets the virtual clock to 0, the key queue, the logs and the screen model.
 void ReplayBegin(const ReplayOptions& options, const std::vector<ReplayStep>& steps);
 
-// Writes the register log and the WAV if asked for. Called at every way out.
-void ReplayFinish();
+// Writes the register log and the WAV if asked for. Called at every way out. False when any
+// output of the run (a snap too) could not be written; each failure has been reported on
+// stderr as "bouncetron-replay: PATH: why".
+bool ReplayFinish();
 
 // For tests and tools.
 void ReplayQueueKey(const std::string& key);

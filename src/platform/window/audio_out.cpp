@@ -15,6 +15,8 @@
 #include "platform/fm_output.h"
 #include "platform/fm_sample_clock.h"
 #include "platform/fm_stream.h"
+#include "platform/window/player_sound.h"
+#include "platform/window/quiet_stderr.h"
 
 namespace {
 
@@ -23,10 +25,14 @@ constexpr int deviceBufferFrames = 512;  // 11.6 ms at 44.1 kHz
 constexpr int64_t leadMarginNs = 2'000'000;
 constexpr uint32_t ringCapacity = 1u << 14;  // a power of two; far more than one lead's writes
 
+// A register write, or a pause's hold of the chip or its end, each at its own time.
+enum class QueuedKind : uint8_t { RegisterWrite, Hold, Release };
+
 struct QueuedWrite {
   int64_t steadyNs = 0;
   uint8_t reg = 0;
   uint8_t value = 0;
+  QueuedKind kind = QueuedKind::RegisterWrite;
 };
 
 struct AudioOutput {
@@ -37,6 +43,7 @@ struct AudioOutput {
   // Shared by the two threads. Register values as the game last wrote them, replayed whole
   // if the ring ever overflows.
   std::array<std::atomic<uint8_t>, 256> latestValues{};
+  std::atomic<bool> latestHeld{false};
   std::atomic<bool> resyncNeeded{false};
 
   std::array<QueuedWrite, ringCapacity> ring{};
@@ -61,6 +68,20 @@ void ApplyLatestValues(AudioOutput& out) {
     FmEmulatorWrite(out.stream.emulator, static_cast<uint8_t>(reg),
                     out.latestValues[reg].load(std::memory_order_relaxed));
   }
+  out.stream.held = out.latestHeld.load(std::memory_order_relaxed);
+}
+
+// Game thread: into the ring, or, when the audio thread has stopped taking from it, left
+// for the resync to catch up on.
+void QueueEntry(AudioOutput& out, const QueuedWrite& entry) {
+  const uint32_t head = out.ringHead.load(std::memory_order_relaxed);
+  const uint32_t tail = out.ringTail.load(std::memory_order_acquire);
+  if (head - tail >= ringCapacity) {
+    out.resyncNeeded.store(true, std::memory_order_release);
+    return;
+  }
+  out.ring[head & (ringCapacity - 1)] = entry;
+  out.ringHead.store(head + 1, std::memory_order_release);
 }
 
 void FillAudio(void* userData, Uint8* stream, int byteCount) {
@@ -75,7 +96,11 @@ void FillAudio(void* userData, Uint8* stream, int byteCount) {
     const double at = FmSampleClockFrameAt(out.sampleClock, write.steadyNs);
     const int64_t dueFrame = static_cast<int64_t>(std::llround(at)) + out.leadFrames;
     // A write that came too late for its frame goes in as soon as it can, still in order.
-    if (!ApplyFmWriteInBuffer(out.stream, buffer, dueFrame, write.reg, write.value)) break;
+    const bool applied =
+        write.kind == QueuedKind::RegisterWrite
+            ? ApplyFmWriteInBuffer(out.stream, buffer, dueFrame, write.reg, write.value)
+            : ApplyPlayerHoldInBuffer(out.stream, buffer, dueFrame, write.kind == QueuedKind::Hold);
+    if (!applied) break;
     ++tail;
   }
   out.ringTail.store(tail, std::memory_order_release);
@@ -83,13 +108,20 @@ void FillAudio(void* userData, Uint8* stream, int byteCount) {
     ApplyLatestValues(out);
   }
   FinishFmBuffer(out.stream, buffer);
+  ShapePlayerSound(buffer.stereoFrames, buffer.frameCount);
 }
 
 }  // namespace
 
 bool StartAudioOutput() {
   if (output != nullptr) return true;
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+  // Without a device the sound library and its drivers say so at length; the caller says
+  // it in one line.
+  const int savedStderr = SilenceStderr();
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    RestoreStderr(savedStderr);
+    return false;
+  }
   auto* out = new AudioOutput;
   out->stream.emulator = CreateFmEmulator(fmSampleRate);
   SDL_AudioSpec wanted{};
@@ -102,6 +134,7 @@ bool StartAudioOutput() {
   SDL_AudioSpec obtained{};
   // The rate, format and channels are the emulator's; SDL converts if the device differs.
   out->device = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, SDL_AUDIO_ALLOW_SAMPLES_CHANGE);
+  RestoreStderr(savedStderr);
   if (out->device == 0) {
     DestroyFmEmulator(out->stream.emulator);
     delete out;
@@ -120,16 +153,16 @@ void QueueAudioRegisterWrite(uint8_t reg, uint8_t value) {
   if (output == nullptr) return;
   AudioOutput& out = *output;
   out.latestValues[reg].store(value, std::memory_order_relaxed);
-  const uint32_t head = out.ringHead.load(std::memory_order_relaxed);
-  const uint32_t tail = out.ringTail.load(std::memory_order_acquire);
-  if (head - tail >= ringCapacity) {
-    // The audio thread has stopped taking writes: rather than wait, let it catch up on the
-    // registers' latest values once it runs again.
-    out.resyncNeeded.store(true, std::memory_order_release);
-    return;
-  }
-  out.ring[head & (ringCapacity - 1)] = QueuedWrite{SteadyNowNs(), reg, value};
-  out.ringHead.store(head + 1, std::memory_order_release);
+  // Should the audio thread have stopped taking writes, it catches up on the registers'
+  // latest values once it runs again, rather than the game waiting for it.
+  QueueEntry(out, QueuedWrite{SteadyNowNs(), reg, value, QueuedKind::RegisterWrite});
+}
+
+void QueueAudioHold(bool held, int64_t steadyNs) {
+  if (output == nullptr) return;
+  AudioOutput& out = *output;
+  out.latestHeld.store(held, std::memory_order_relaxed);
+  QueueEntry(out, QueuedWrite{steadyNs, 0, 0, held ? QueuedKind::Hold : QueuedKind::Release});
 }
 
 void StopAudioOutput() {

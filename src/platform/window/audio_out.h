@@ -10,4 +10,9 @@ bool StartAudioOutput();
 // Called on the game thread for every register write, as it is made.
 void QueueAudioRegisterWrite(uint8_t reg, uint8_t value);
 
+// Called on the game thread when a pause holds the chip (held) and when it lets it go;
+// steadyNs is the steady clock's time since its epoch at that moment. The chip stands still
+// and sounds nothing from that time's frame until the release's, then goes on where it was.
+void QueueAudioHold(bool held, int64_t steadyNs);
+
 void StopAudioOutput();

@@ -9,6 +9,8 @@
 
 #include "platform/screen.h"
 #include "platform/window/display_layout.h"
+#include "platform/window/window_icon.h"
+#include "platform/window/status_overlay.h"
 
 namespace {
 
@@ -26,6 +28,7 @@ struct Display {
 };
 
 Display display;
+DisplayStart displayStart;
 
 void DestroySharpTexture() {
   if (display.sharpTexture != nullptr) SDL_DestroyTexture(display.sharpTexture);
@@ -52,14 +55,19 @@ bool PrepareSharpTexture(const PixelRect& picture) {
   return true;
 }
 
-void Present() {
+// Draws the frame into the window's back buffer, ready to present.
+void DrawPicture() {
   int outputWidth = 0;
   int outputHeight = 0;
   SDL_GetRendererOutputSize(display.renderer, &outputWidth, &outputHeight);
-  const PixelRect picture = LetterboxRect(outputWidth, outputHeight);
+  // Whole-number blocks need no smoothing, so the frame is copied straight, nearest.
+  const bool integer = displayStart.integerScaling;
+  const PixelRect picture = integer ? IntegerPictureRect(outputWidth, outputHeight)
+                                    : LetterboxRect(outputWidth, outputHeight);
   const SDL_Rect target{picture.x, picture.y, picture.width, picture.height};
+  if (integer) DestroySharpTexture();
 
-  if (PrepareSharpTexture(picture)) {
+  if (!integer && PrepareSharpTexture(picture)) {
     SDL_SetRenderTarget(display.renderer, display.sharpTexture);
     SDL_RenderCopy(display.renderer, display.frameTexture, nullptr, nullptr);
     SDL_SetRenderTarget(display.renderer, nullptr);
@@ -69,6 +77,13 @@ void Present() {
   SDL_RenderCopy(display.renderer,
                  display.sharpTexture != nullptr ? display.sharpTexture : display.frameTexture,
                  nullptr, &target);
+  if ((SDL_GetWindowFlags(display.window) & SDL_WINDOW_FULLSCREEN) != 0) {
+    DrawStatusOverlay(display.renderer, picture);
+  }
+}
+
+void Present() {
+  DrawPicture();
   SDL_RenderPresent(display.renderer);
   // Where vsync is missing (a software renderer, a virtual display) presents would run as
   // fast as the game changes its screen: hold them to the refresh rate instead.
@@ -81,19 +96,32 @@ void Present() {
 
 }  // namespace
 
+void SetDisplayStart(const DisplayStart& start) {
+  displayStart = start;
+}
+
 bool OpenDisplayWindow(std::string& error) {
   if (display.window != nullptr) return true;
-  SDL_Rect usable{0, 0, 1280, 960};
-  SDL_GetDisplayUsableBounds(0, &usable);
-  const int scale = StartWindowScale(usable.w, usable.h);
-  display.window = SDL_CreateWindow("Bouncetron", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                    screenWidth * scale, screenWidth * 3 / 4 * scale,
-                                    SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  int width = displayStart.windowWidth;
+  int height = displayStart.windowHeight;
+  if (width <= 0 || height <= 0) {
+    SDL_Rect usable{0, 0, 1280, 960};
+    SDL_GetDisplayUsableBounds(0, &usable);
+    const int scale = displayStart.windowScale > 0 ? displayStart.windowScale
+                                                   : StartWindowScale(usable.w, usable.h);
+    width = screenWidth * scale;
+    height = screenWidth * 3 / 4 * scale;
+  }
+  const Uint32 fullscreen = displayStart.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0;
+  display.window =
+      SDL_CreateWindow("Bouncetron", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                       SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | fullscreen);
   if (display.window == nullptr) {
     error = std::string("cannot open the game window: ") + SDL_GetError();
     return false;
   }
   SDL_SetWindowMinimumSize(display.window, screenWidth, screenWidth * 3 / 4);
+  SetGameWindowIcon(display.window);
   display.renderer =
       SDL_CreateRenderer(display.window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
   if (display.renderer == nullptr) display.renderer = SDL_CreateRenderer(display.window, -1, 0);
@@ -174,4 +202,18 @@ void ToggleDisplayFullscreen() {
   const bool fullscreen = (SDL_GetWindowFlags(display.window) & SDL_WINDOW_FULLSCREEN) != 0;
   SDL_SetWindowFullscreen(display.window, fullscreen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
   RedrawDisplay();
+}
+
+bool ReadShownPicture(std::vector<uint8_t>& rgb, int& width, int& height) {
+  if (display.window == nullptr || !display.haveFrame) return false;
+  SDL_GetRendererOutputSize(display.renderer, &width, &height);
+  if (width <= 0 || height <= 0) return false;
+  // What a present leaves in the back buffer is undefined: the picture is drawn afresh, read,
+  // and then presented, so the window goes on showing it.
+  DrawPicture();
+  rgb.assign(static_cast<size_t>(width) * static_cast<size_t>(height) * 3, 0);
+  const bool read = SDL_RenderReadPixels(display.renderer, nullptr, SDL_PIXELFORMAT_RGB24,
+                                         rgb.data(), width * 3) == 0;
+  SDL_RenderPresent(display.renderer);
+  return read;
 }

@@ -4,10 +4,22 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/window/frame_handover.h"
 
-// Opens the window sized to fit the desktop; false (with error set) when it cannot.
+// How the window starts, from the player's options: 0 sizes mean the largest multiple of
+// 320 x 240 that fits the desktop.
+struct DisplayStart {
+  bool fullscreen = false;
+  int windowScale = 0;
+  int windowWidth = 0;
+  int windowHeight = 0;
+  bool integerScaling = false;
+};
+void SetDisplayStart(const DisplayStart& start);
+
+// Opens the window as set above; false (with error set) when it cannot.
 bool OpenDisplayWindow(std::string& error);
 void CloseDisplayWindow();
 bool DisplayWindowIsOpen();
@@ -20,3 +32,7 @@ void ShowFrame(const HandedFrame& frame);
 void RedrawDisplay();
 
 void ToggleDisplayFullscreen();
+
+// The window's whole picture as it is shown, borders included, as 8-bit RGB rows; false
+// when there is no frame to show or the renderer cannot read back.
+bool ReadShownPicture(std::vector<uint8_t>& rgb, int& width, int& height);

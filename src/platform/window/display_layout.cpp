@@ -46,3 +46,19 @@ int StartWindowScale(int usableWidth, int usableHeight) {
       (usableHeight - titleBarAllowance) / (sourceWidth * pictureAspectHigh / pictureAspectWide);
   return std::max(1, std::min(wide, high));
 }
+
+PixelRect IntegerPictureRect(int outputWidth, int outputHeight) {
+  PixelRect rect;
+  for (int wide = std::max(outputWidth / sourceWidth, 1); wide >= 1; --wide) {
+    // Rows 1.2 times as tall as the columns are wide, rounded to the nearest whole pixel.
+    const int high = (wide * 12 + 5) / 10;
+    if (sourceWidth * wide <= outputWidth && sourceHeight * high <= outputHeight) {
+      rect.width = sourceWidth * wide;
+      rect.height = sourceHeight * high;
+      rect.x = (outputWidth - rect.width) / 2;
+      rect.y = (outputHeight - rect.height) / 2;
+      return rect;
+    }
+  }
+  return LetterboxRect(outputWidth, outputHeight);
+}

@@ -20,3 +20,8 @@ int SharpScaleFor(const PixelRect& picture, int maxTextureSide);
 // The window's starting multiple of 320 x 240: the largest that fits the usable desktop,
 // leaving room for the window's title bar.
 int StartWindowScale(int usableWidth, int usableHeight);
+
+// Whole-number scaling: every pixel of the screen becomes the same block of wide x high
+// output pixels, high the nearest whole number to 1.2 wide (exactly 4:3 at 5 x 6), the
+// largest that fits, centred; a window too small for 1 x 1 gets the letterbox instead.
+PixelRect IntegerPictureRect(int outputWidth, int outputHeight);

@@ -12,13 +12,19 @@
 #include <cstring>
 #include <thread>
 
+#include "platform/window/controllers.h"
 #include "platform/window/display.h"
 #include "platform/window/frame_handover.h"
+#include "platform/window/game_pause.h"
 #include "platform/window/host_requests.h"
 #include "platform/window/key_map.h"
 #include "platform/window/key_queue.h"
+#include "platform/window/recording.h"
 #include "platform/window/terminal.h"
 #include "platform/window/window_host.h"
+#include "platform/window/window_icon.h"
+#include "platform/window/window_keys.h"
+#include "platform/window/window_status.h"
 
 namespace {
 
@@ -31,6 +37,10 @@ constexpr auto lookForFramesFor = std::chrono::milliseconds(50);
 constexpr int noWindowWaitMs = 100;
 
 uint32_t wakeEventType = 0;
+
+// The screen as the window last showed it, for the screenshot key.
+HandedFrame shownFrame;
+bool frameShown = false;
 
 struct LoopState {
   bool redraw = false;
@@ -67,6 +77,7 @@ void EndChildProcesses() {
 
 // Closing the window, or being told to stop, ends the game where it stands.
 [[noreturn]] void EndAtOnce() {
+  FinishRecordings();
   EndChildProcesses();
   RestoreTerminal();
   std::fflush(stdout);
@@ -144,6 +155,9 @@ void HandleRequest(HostRequest request, const std::string& text, LoopState& stat
       OpenWindowOrEnd(state);
       break;
     case HostRequest::CloseWindow:
+      // Without a window nothing could let a pause go.
+      ClearPauses();
+      frameShown = false;
       WakeThroughSdl(false, 0);
       CancelFrameRequest();
       CloseDisplayWindow();
@@ -161,12 +175,17 @@ void HandleKeyDown(const SDL_KeyboardEvent& press) {
   const KeyDownResult result = TranslateKeyDown(press.keysym.sym, press.keysym.mod);
   switch (result.meaning) {
     case KeyDownMeaning::Key:
-      QueueKey(result.key);
-      break;
-    case KeyDownMeaning::ToggleFullscreen:
-      if (press.repeat == 0) ToggleDisplayFullscreen();
+      if (GameTakesKeys()) QueueKey(result.key);
       break;
     case KeyDownMeaning::Nothing:
+      break;
+    case KeyDownMeaning::VolumeDown:
+    case KeyDownMeaning::VolumeUp:
+      // Held down, the volume keys go on turning.
+      RunWindowKey(result.meaning, frameShown ? &shownFrame : nullptr);
+      break;
+    default:
+      if (press.repeat == 0) RunWindowKey(result.meaning, frameShown ? &shownFrame : nullptr);
       break;
   }
 }
@@ -177,6 +196,8 @@ void HandleEvent(const SDL_Event& event, LoopState& state) {
       EndAtOnce();
     case SDL_WINDOWEVENT:
       if (event.window.event == SDL_WINDOWEVENT_CLOSE) EndAtOnce();
+      if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) WindowFocusChanged(true);
+      if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) WindowFocusChanged(false);
       state.redraw = true;
       break;
     case SDL_RENDER_TARGETS_RESET:
@@ -188,7 +209,16 @@ void HandleEvent(const SDL_Event& event, LoopState& state) {
       state.lookingSince = SteadyClock::now();  // the game will likely answer with a frame
       break;
     case SDL_TEXTINPUT:
-      for (const std::string& key : KeysFromTextInput(event.text.text)) QueueKey(key);
+      if (GameTakesKeys()) {
+        for (const std::string& key : KeysFromTextInput(event.text.text)) QueueKey(key);
+      }
+      state.lookingSince = SteadyClock::now();
+      break;
+    case SDL_CONTROLLERDEVICEADDED:
+    case SDL_CONTROLLERDEVICEREMOVED:
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERAXISMOTION:
+      HandleControllerEvent(event);
       state.lookingSince = SteadyClock::now();
       break;
     default:
@@ -230,6 +260,8 @@ bool StartWindowHost(std::string& error) {
     return false;
   }
   wakeEventType = SDL_RegisterEvents(1);
+  PrepareWindowIcon();
+  StartControllers();
   PrepareGameSeam();
   return true;
 }
@@ -242,7 +274,6 @@ int RunWindowHost(int (*game)()) {
     PostHostRequest(HostRequest::GameEnded);
   });
   LoopState state;
-  static HandedFrame frame;
   while (!state.gameEnded) {
     if (DisplayWindowIsOpen()) {
       WaitForWindowEvents(state);
@@ -253,8 +284,10 @@ int RunWindowHost(int (*game)()) {
     std::string text;
     while (!state.gameEnded && TakeHostRequest(request, text)) HandleRequest(request, text, state);
     if (state.gameEnded) break;
-    if (DisplayWindowIsOpen() && TakeHandedFrame(frame)) {
-      ShowFrame(frame);
+    if (DisplayWindowIsOpen()) ServeWindowStatus();
+    if (DisplayWindowIsOpen() && TakeHandedFrame(shownFrame)) {
+      frameShown = true;
+      ShowFrame(shownFrame);
       WantNextFrame(false);
       WakeKeyWaiter();
       state.lookingSince = SteadyClock::now();

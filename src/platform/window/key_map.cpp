@@ -65,12 +65,6 @@ char ScanCodeOf(SDL_Keycode keycode, bool numLock) {
       return '@';
     case SDLK_F7:
       return 'A';
-    case SDLK_F8:
-      return 'B';
-    case SDLK_F9:
-      return 'C';
-    case SDLK_F10:
-      return 'D';
     default:
       break;
   }
@@ -140,10 +134,13 @@ void AppendCp437Key(char32_t codePoint, std::vector<std::string>& keys) {
 // The key a terminal escape sequence stands for, "" for one the game has no key for.
 std::string KeyFromEscapeSequence(char introducer, const std::string& parameters, char final) {
   if (final == '~') {
+    // Every key's number has two digits at most; a longer one stands for no key, and is not
+    // added up past what an int holds.
+    constexpr int noKeyNumber = 1000;
     int number = 0;
     for (char c : parameters) {
       if (c == ';') break;
-      if (c >= '0' && c <= '9') number = number * 10 + (c - '0');
+      if (c >= '0' && c <= '9' && number < noKeyNumber) number = number * 10 + (c - '0');
     }
     switch (number) {
       case 1:
@@ -219,7 +216,22 @@ std::string KeyFromEscapeSequence(char introducer, const std::string& parameters
 KeyDownResult TranslateKeyDown(SDL_Keycode keycode, uint16_t modifiers) {
   const bool alt = (modifiers & KMOD_ALT) != 0;
   const bool ctrl = (modifiers & KMOD_CTRL) != 0;
+  const bool shift = (modifiers & KMOD_SHIFT) != 0;
   switch (keycode) {
+    case SDLK_PAUSE:
+      return {KeyDownMeaning::TogglePause, ""};
+    case SDLK_F8:
+      return {KeyDownMeaning::ToggleMute, ""};
+    case SDLK_F9:
+      return {KeyDownMeaning::VolumeDown, ""};
+    case SDLK_F10:
+      return {KeyDownMeaning::VolumeUp, ""};
+    case SDLK_F11:
+      return {KeyDownMeaning::ToggleFullscreen, ""};
+    case SDLK_F12:
+      return {shift ? KeyDownMeaning::ToggleRecording : KeyDownMeaning::Screenshot, ""};
+    case SDLK_PRINTSCREEN:
+      return {KeyDownMeaning::Screenshot, ""};
     case SDLK_RETURN:
     case SDLK_KP_ENTER:
       if (alt) return {KeyDownMeaning::ToggleFullscreen, ""};

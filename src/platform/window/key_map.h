@@ -8,7 +8,20 @@
 #include <string>
 #include <vector>
 
-enum class KeyDownMeaning : uint8_t { Nothing, Key, ToggleFullscreen };
+// Key: a key for the game. The others are the window's own keys, which the game never sees:
+// Pause, F8 (mute), F9 and F10 (volume), F11 and Alt+Enter (full screen), F12 and Print
+// Screen (screenshot), Shift+F12 (recording).
+enum class KeyDownMeaning : uint8_t {
+  Nothing,
+  Key,
+  ToggleFullscreen,
+  TogglePause,
+  ToggleMute,
+  VolumeDown,
+  VolumeUp,
+  Screenshot,
+  ToggleRecording,
+};
 
 struct KeyDownResult {
   KeyDownMeaning meaning = KeyDownMeaning::Nothing;

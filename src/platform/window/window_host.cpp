@@ -1,5 +1,7 @@
-// The seam functions of the window host, all called on the game thread: real clocks, the
-// key queue fed by the window or the terminal, yielding key waits and the frame hand-over.
+// The seam functions of the window host, all called on the game thread: real clocks that
+// stand still while the game is paused, the key queue fed by the window or the terminal,
+// yielding key waits, the frame hand-over, and the register writes to the sound and any
+// recording.
 #include "platform/window/window_host.h"
 
 #include <chrono>
@@ -10,9 +12,11 @@
 #include "platform/screen.h"
 #include "platform/window/audio_out.h"
 #include "platform/window/frame_handover.h"
+#include "platform/window/game_pause.h"
 #include "platform/window/host_requests.h"
 #include "platform/window/key_map.h"
 #include "platform/window/key_queue.h"
+#include "platform/window/recording.h"
 #include "platform/window/terminal.h"
 
 namespace {
@@ -55,9 +59,11 @@ void PrepareGameSeam() {
 }
 
 int64_t HostNowNanoseconds(HostClockUse) {
+  // The tick byte, ClockSeconds and the pacer all count from here, so none of them sees a pause.
   return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() -
                                                               programStart)
-      .count();
+             .count() -
+         PausedNanoseconds();
 }
 
 double HostStartSecondsSinceMidnight() {
@@ -65,6 +71,10 @@ double HostStartSecondsSinceMidnight() {
 }
 
 bool HostTakeKey(std::string& key) {
+  // Every loop of the game polls keys, so the game stops here for a pause, and here it
+  // starts and stops recording, between two of its register writes.
+  HoldGameWhilePaused(ServeRecordingRequests);
+  ServeRecordingRequests();
   if (TakeQueuedKey(key)) return true;
   if (!TerminalKeysAvailable()) return false;
   EnterTerminalRawMode();
@@ -109,5 +119,6 @@ void HostWriteText(const std::string& text) {
 }
 
 void HostWriteFmRegister(uint8_t reg, uint8_t value) {
+  RecordFmWrite(reg, value);
   QueueAudioRegisterWrite(reg, value);
 }

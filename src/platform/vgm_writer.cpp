@@ -1,5 +1,5 @@
 // VGM writing: the header of a YM3812 at its NTSC clock, 0x5A writes, 0x61 waits, 0x66 end.
-#include "vgm_writer.h"
+#include "platform/vgm_writer.h"
 
 #include <algorithm>
 
@@ -35,7 +35,8 @@ int64_t VgmSampleAt(int64_t timeNs) {
   return (timeNs * vgmSampleRate + 500000000) / 1000000000;
 }
 
-std::vector<uint8_t> EncodeVgm(const std::vector<FmRegisterWrite>& writes, int64_t endNs) {
+std::vector<uint8_t> EncodeVgm(const std::vector<FmRegisterWrite>& writes, int64_t endNs,
+                               const VgmLoop* loop) {
   std::vector<uint8_t> bytes(headerBytes, 0);
   bytes[0] = 'V';
   bytes[1] = 'g';
@@ -45,7 +46,18 @@ std::vector<uint8_t> EncodeVgm(const std::vector<FmRegisterWrite>& writes, int64
   Put32(bytes, 0x34, static_cast<uint32_t>(headerBytes - 0x34));
   Put32(bytes, 0x50, vgmYm3812ClockHz);
   int64_t waited = 0;
-  for (const FmRegisterWrite& write : writes) {
+  size_t loopOffset = 0;
+  int64_t loopSample = 0;
+  // The loop starts on a sample of its own, so the wait before it is paid out in full.
+  const auto markLoop = [&] {
+    loopSample = std::max(waited, VgmSampleAt(loop->startNs));
+    PutWait(bytes, loopSample - waited);
+    waited = loopSample;
+    loopOffset = bytes.size();
+  };
+  for (size_t i = 0; i < writes.size(); ++i) {
+    const FmRegisterWrite& write = writes[i];
+    if (loop != nullptr && i == loop->firstWrite) markLoop();
     const int64_t due = VgmSampleAt(write.timeNs);
     if (due - waited >= shortestVgmWaitSamples) {
       PutWait(bytes, due - waited);
@@ -55,10 +67,15 @@ std::vector<uint8_t> EncodeVgm(const std::vector<FmRegisterWrite>& writes, int64
     bytes.push_back(write.reg);
     bytes.push_back(write.value);
   }
+  if (loop != nullptr && loop->firstWrite >= writes.size()) markLoop();
   const int64_t total = std::max(waited, VgmSampleAt(endNs));
   PutWait(bytes, total - waited);
   bytes.push_back(endOfData);
   Put32(bytes, 0x04, static_cast<uint32_t>(bytes.size() - 4));
   Put32(bytes, 0x18, static_cast<uint32_t>(total));
+  if (loopOffset != 0) {
+    Put32(bytes, 0x1C, static_cast<uint32_t>(loopOffset - 0x1C));
+    Put32(bytes, 0x20, static_cast<uint32_t>(total - loopSample));
+  }
   return bytes;
 }

@@ -1,0 +1,32 @@
+// Where the window's captures go and what they are called: a Bouncetron folder in the
+// player's pictures or music folder (XDG user dirs), files named by the date and time, and
+// never one written over.
+#pragma once
+
+#include <ctime>
+#include <string>
+#include <vector>
+
+enum class CaptureKind { Pictures, Music };
+
+// The folder for a kind: XDG_PICTURES_DIR or XDG_MUSIC_DIR from user-dirs.dirs in the
+// config home, else from the environment, else ~/Pictures or ~/Music; then "/Bouncetron".
+// lookup stands for getenv.
+std::string CaptureFolder(CaptureKind kind, const char* (*lookup)(const char*));
+
+struct CaptureFiles {
+  std::vector<std::string> paths;  // one per suffix, created empty, in the suffixes' order
+};
+
+// Makes the folder if it is missing, then creates one new file for each suffix, all with the
+// same stem: "bouncetron-YYYY-MM-DD-HHMMSS" from when, with "-2", "-3", ... added while any of
+// them exists already. False, with a one-line reason and nothing left behind, on failure.
+bool CreateCaptureFiles(const std::string& folder, const std::tm& when,
+                        const std::vector<std::string>& suffixes, CaptureFiles& files,
+                        std::string& error);
+
+// The local time now, for naming.
+std::tm LocalTimeNow();
+
+// A path for a message: the home folder shown as "~".
+std::string ShortPath(const std::string& path, const char* (*lookup)(const char*));

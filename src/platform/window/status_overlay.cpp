@@ -1,0 +1,59 @@
+// The status line over the picture: rasterised afresh in a small texture each time it is
+// drawn, which happens only in full screen and only while there is something to say.
+#include "platform/window/status_overlay.h"
+
+#include <SDL2/SDL.h>
+
+#include <algorithm>
+
+#include "platform/text_font.h"
+#include "platform/window/window_status.h"
+
+namespace {
+
+constexpr uint32_t glyphColour = 0xFFFFFFFFu;
+constexpr uint32_t boxColour = 0xB0000000u;
+constexpr int glyphSide = 8;
+constexpr int border = 1;
+
+}  // namespace
+
+std::vector<uint32_t> StatusLinePixels(const std::string& text, int maxCharacters, int& width,
+                                       int& height) {
+  const int count = std::clamp(static_cast<int>(text.size()), 0, std::max(maxCharacters, 0));
+  width = glyphSide * count + 2 * border;
+  height = glyphSide + 2 * border;
+  std::vector<uint32_t> pixels(static_cast<size_t>(width) * static_cast<size_t>(height), boxColour);
+  for (int i = 0; i < count; ++i) {
+    // Paths may hold any bytes; the font has a glyph for every one.
+    const unsigned char* rows = textFont8x8[static_cast<unsigned char>(text[i])];
+    for (int y = 0; y < glyphSide; ++y) {
+      for (int x = 0; x < glyphSide; ++x) {
+        if ((rows[y] & (0x80 >> x)) == 0) continue;
+        pixels[static_cast<size_t>(border + y) * width + border + glyphSide * i + x] = glyphColour;
+      }
+    }
+  }
+  return pixels;
+}
+
+void DrawStatusOverlay(SDL_Renderer* renderer, const PixelRect& picture) {
+  const std::string line = WindowStatusLine();
+  if (line.empty() || picture.width <= 0 || picture.height <= 0) return;
+  // As large as the game's own text on the picture: one font pixel per screen pixel.
+  const int scale = std::max(1, picture.height / 200);
+  const int room = (picture.width / scale - 4 * border) / glyphSide;
+  int width = 0;
+  int height = 0;
+  const std::vector<uint32_t> pixels = StatusLinePixels(line, room, width, height);
+  SDL_Texture* texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888,
+                                           SDL_TEXTUREACCESS_STATIC, width, height);
+  if (texture == nullptr) return;
+  SDL_UpdateTexture(texture, nullptr, pixels.data(), width * 4);
+  SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+  SDL_SetTextureScaleMode(texture, SDL_ScaleModeNearest);
+  const SDL_Rect target{picture.x + 2 * scale, picture.y + 2 * scale, width * scale,
+                        height * scale};
+  SDL_RenderCopy(renderer, texture, nullptr, &target);
+  SDL_DestroyTexture(texture);
+}

@@ -1,0 +1,161 @@
+#!/bin/bash
+# The tools' files under hostile conditions: an output that is the input itself (by its own
+# name, a symbolic link or a hard link) is refused with status 2 and the input left alone;
+# inputs that are no regular file, or far too large, are refused with the reason and at once;
+# outputs that cannot be written (a full device, a file-size limit) fail with status 1, the
+# path and the reason, leave what was there before unchanged and nothing of their own behind.
+set -euo pipefail
+bin=$BOUNCETRON_BINARY_DIR
+zvr=$bin/tools/zvr/bouncetron-zvr
+font=$bin/tools/font/bouncetron-font
+replay=$bin/tools/replay/bouncetron-replay
+embed=$bin/bouncetron-textfont-embed
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+cp "$BOUNCETRON_SOURCE_DIR/tests/zvr/fixtures/two_voices.song" a.song
+cp "$BOUNCETRON_SOURCE_DIR/data/font/glyphs.txt" glyphs.txt
+cp "$BOUNCETRON_SOURCE_DIR/data/font/textfont.txt" text.txt
+cp "$BOUNCETRON_DATA_DIR/basefont.dat" basefont.dat
+"$zvr" compile a.song -o song.zvr
+cp song.zvr song.vgm
+printf 'wait 0.2\n' >S
+printf 'wait 0.2\nsnap snapping\n' >snapping
+ln -s a.song link.song
+ln a.song hard.song
+mkdir folder
+mkfifo pipe
+truncate -s 17M big
+# Links to the full device stand in for it: a tool that removes a failed output then takes
+# the link, never the device.
+for name in full.zvr full.wav full.vgm full.dat full.txt full.png full.log full.cpp; do
+  ln -s /dev/full "$name"
+done
+
+# Runs a tool with a time limit and checks its status and a piece of its message.
+# expect STATUS MESSAGE COMMAND...   (a COMMAND of "sh -c ..." for a redirected output)
+# The limit is short where a tool that read an endless input would fill the memory.
+seconds=60
+expect() {
+  local status=$1 message=$2
+  shift 2
+  local got=0
+  timeout "$seconds" "$@" >stdout.txt 2>stderr.txt </dev/null || got=$?
+  [[ $got -eq $status ]] || fail "'$*': status $got, not $status: $(head -3 stderr.txt)"
+  grep -qF -- "$message" stderr.txt || fail "'$*': no '$message' in: $(head -3 stderr.txt)"
+}
+
+# 1. An output that is an input: status 2, and the input byte for byte as it was.
+refusals=(
+  "a.song|$zvr compile a.song -o a.song"
+  "a.song|$zvr compile a.song -o link.song"
+  "a.song|$zvr compile hard.song -o a.song"
+  "song.vgm|$zvr render song.vgm -o song.vgm --seconds 0.5"
+  "glyphs.txt|$font compile glyphs.txt -o glyphs.txt"
+  "basefont.dat|$font dump basefont.dat -o basefont.dat"
+  "basefont.dat|$font preview basefont.dat -o basefont.dat"
+  "text.txt|$embed text.txt -o text.txt"
+  "S|$replay --data $BOUNCETRON_DATA_DIR --registers S S"
+  "S|$replay --data $BOUNCETRON_DATA_DIR --wav S S"
+  "snapping|$replay --data $BOUNCETRON_DATA_DIR snapping"
+)
+for case in "${refusals[@]}"; do
+  input=${case%%|*}
+  read -ra command <<<"${case#*|}"
+  before=$(sha256sum <"$input")
+  expect 2 "is the input" "${command[@]}"
+  [[ $(sha256sum <"$input") == "$before" ]] || fail "'${command[*]}' changed its input $input"
+done
+
+# 2. Odd inputs: refused with what they are, at once (an endless one is never read to its
+# end). The replay's script is its argument, so a bad one is status 2 there.
+odd_inputs=(
+  "folder|is a directory, not a regular file"
+  "/dev/zero|is a character device, not a regular file"
+  "pipe|is a named pipe, not a regular file"
+  "big|larger than 16 MiB"
+)
+seconds=5
+for odd in "${odd_inputs[@]}"; do
+  input=${odd%%|*}
+  reason=${odd#*|}
+  reading=(
+    "1|$zvr compile $input -o out.zvr"
+    "1|$zvr dump $input"
+    "1|$font compile $input -o out.dat"
+    "1|$font dump $input"
+    "1|$font preview $input -o out.png"
+    "1|$embed $input -o out.cpp"
+    "2|$replay --data $BOUNCETRON_DATA_DIR $input"
+  )
+  # The song loader reads what it needs of a large file, as the game does; anything that is
+  # no file at all it refuses.
+  [[ $input == big ]] || reading+=("1|$zvr check $input" "1|$zvr trace $input --calls 5")
+  for case in "${reading[@]}"; do
+    read -ra command <<<"${case#*|}"
+    expect "${case%%|*}" "$input: $reason" "${command[@]}"
+  done
+done
+seconds=60
+ls out.* 2>/dev/null && fail "a refused input left an output"
+
+# 3. Outputs that cannot be written: status 1, the path and the system's reason.
+full="No space left on device"
+failures=(
+  "full.zvr: $full|$zvr compile a.song -o full.zvr"
+  "full.wav: $full|$zvr render song.zvr -o full.wav --seconds 0.5"
+  "full.vgm: $full|$zvr render song.zvr -o full.vgm --seconds 0.5"
+  "standard output|sh -c \"$zvr\"' dump song.zvr >/dev/full'"
+  "full.dat: $full|$font compile glyphs.txt -o full.dat"
+  "full.txt: $full|$font dump basefont.dat -o full.txt"
+  "standard output|sh -c \"$font\"' dump basefont.dat >/dev/full'"
+  "full.png: $full|$font preview basefont.dat -o full.png"
+  "full.cpp: $full|$embed text.txt -o full.cpp"
+  "full.log: $full|$replay --data $BOUNCETRON_DATA_DIR --registers full.log S"
+  "full.wav: $full|$replay --data $BOUNCETRON_DATA_DIR --wav full.wav S"
+  "standard output|sh -c \"$replay\"' --data \"$BOUNCETRON_DATA_DIR\" S >/dev/full'"
+)
+for case in "${failures[@]}"; do
+  eval "command=(${case#*|})"
+  expect 1 "${case%%|*}" "${command[@]}"
+done
+printf 'wait 0.2\nsnap full.png\nwait 0.2\nsnap after.png\n' >snaps
+expect 1 "full.png: $full" "$replay" --data "$BOUNCETRON_DATA_DIR" snaps
+[[ -s after.png ]] || fail "a failed snap stopped the run"
+[[ -c /dev/full ]] || fail "/dev/full is no longer a device"
+
+# A file-size limit cuts each write short part way: what stood there before stays whole,
+# and no temporary file is left beside it. An OUT.part of the user's own is not touched.
+printf 'before\n' >old.wav
+printf 'mine\n' >old.wav.part
+cp old.wav old.png
+cp old.wav old.log
+printf 'wait 2\n' >long
+limited=(
+  "old.wav|$zvr render song.zvr -o old.wav --seconds 2"
+  "old.png|$font preview basefont.dat -o old.png --scale 4"
+  "old.wav|$replay --data $BOUNCETRON_DATA_DIR --wav old.wav long"
+)
+for case in "${limited[@]}"; do
+  output=${case%%|*}
+  listing=$(ls -A)
+  status=0
+  (
+    trap '' XFSZ
+    ulimit -f 16
+    exec ${case#*|}
+  ) >/dev/null 2>stderr.txt || status=$?
+  [[ $status -eq 1 ]] || fail "'${case#*|}' at a 16 KiB limit: status $status"
+  grep -qF "$output: File too large" stderr.txt || fail "'${case#*|}': $(cat stderr.txt)"
+  [[ $(cat "$output") == before ]] || fail "'${case#*|}' spoilt the $output that was there"
+  [[ $(ls -A) == "$listing" ]] || fail "'${case#*|}' left files: $(ls -A)"
+done
+[[ $(cat old.wav.part) == mine ]] || fail "the user's old.wav.part was written over"
+
+# 4. A run at an absurdly small interval is refused at once instead of running for hours.
+expect 1 "more than the 100000000 a run may make" \
+  "$zvr" render song.zvr -o long.wav --seconds 3600 --interval 0.000001
+[[ ! -e long.wav ]] || fail "a refused render left long.wav"
+echo "tool files test passed"
