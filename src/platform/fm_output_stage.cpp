@@ -1,9 +1,13 @@
-// The output stage: gain, then a third-order Butterworth high-pass, one biquad and one
-// first-order section. The chip passes DC, and a note's operators restart their phase at
-// each key-on, so every onset carries a pulse of rumble and a run of notes swells at its own
-// rate of a few hertz. A first-order DC blocker leaves most of that; the third order takes
-// it 34 dB and more under a song's level, at a cost of 1.1 dB to the lowest note of block 1
-// (34 Hz). A steeper filter rings: its overshoot at a low note's key-on eats the headroom.
+// The output stage: gain, then a third-order high-pass, one biquad and one first-order
+// section at the same corner. The chip passes DC, and a note's operators restart their
+// phase at each key-on, so every onset carries a pulse of rumble and a run of notes swells
+// at its own rate of a few hertz; a released note, whose key-off zeroes its block, sinks to
+// a few hertz as it fades. A first-order DC blocker leaves most of that; the third order
+// takes it 30 dB and more under a song's level. Its biquad's quality, 0.8, lies between a
+// Butterworth's 1.0, which keeps the lowest notes fuller but rings when one starts (nine
+// voices keyed on together at 32 Hz would overshoot by 2 dB), and a Bessel's 0.69, which
+// never rings but takes 3 dB from the lowest note of block 1 (34 Hz); here that note loses
+// 2.3 dB, 55 Hz 0.7 dB, and a key-on overshoots by 0.8 dB at most.
 #include "platform/fm_output_stage.h"
 
 #include <algorithm>
@@ -15,8 +19,7 @@ namespace {
 // Below this a filter's state is nothing the 16-bit output could show.
 constexpr double negligibleState = 1e-9;
 
-// The quality of the second-order section of a third-order Butterworth.
-constexpr double butterworthQ = 1.0;
+constexpr double biquadQ = 0.8;
 
 FmHighPassSection SecondOrderSection(double cornerHz, double q, int sampleRate) {
   const double w0 = 2.0 * std::numbers::pi * cornerHz / sampleRate;
@@ -53,7 +56,7 @@ double Filter(FmHighPassSection& s, double x) {
 void StartFmOutputStage(FmOutputStage& stage, double rawFullVoicePeak, int sampleRate) {
   stage = FmOutputStage{};
   stage.gain = fullVoicePeakFullScale / rawFullVoicePeak;
-  stage.sections[0] = SecondOrderSection(highPassHz, butterworthQ, sampleRate);
+  stage.sections[0] = SecondOrderSection(highPassHz, biquadQ, sampleRate);
   stage.sections[1] = FirstOrderSection(highPassHz, sampleRate);
 }
 

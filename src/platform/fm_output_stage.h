@@ -28,9 +28,10 @@ bool FmOutputStageSettled(const FmOutputStage& stage);
 // silence ends at exact zero rather than going on into ever smaller numbers.
 void SettleFmOutputStage(FmOutputStage& stage);
 
-// One voice at full level peaks here, in full scale (-20.83 dBFS): nine of them in step
-// peak at -1 dBFS even on the first cycle after their key-on, which the high-pass lifts by
-// up to 0.75 dB.
-inline constexpr double fullVoicePeakFullScale = 0.8912509381337456 / 9.0 / 1.0901844923851276;
+// One voice at full level peaks here, in full scale (-20.3 dBFS, 1.2 dB under the earlier
+// mix): nine of them in step, held, peak at -1 dBFS at every pitch (a note's low harmonics
+// turned by the high-pass lift a held peak by up to 0.2 dB); on the first cycle after they
+// are keyed on together, which the high-pass lifts by up to 0.8 dB, they stay under 0 dBFS.
+inline constexpr double fullVoicePeakFullScale = 0.09660508789898131;
 // The high-pass's corner.
-inline constexpr double highPassHz = 28.0;
+inline constexpr double highPassHz = 26.0;

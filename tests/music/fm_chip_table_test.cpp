@@ -19,7 +19,7 @@ using namespace sound_measure;
 namespace {
 
 constexpr double chipRateHz = 49716.0;  // the master clock over 72
-constexpr double fullVoiceDbfs = -20.83;
+constexpr double fullVoiceDbfs = -20.3;
 
 // A register write, or a stretch of sound rendered; the judged stretches are what a row's
 // expectation is checked against.
