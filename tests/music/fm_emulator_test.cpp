@@ -195,6 +195,10 @@ struct NineVoiceCase {
   bool inStep;
 };
 
+void PrintTo(const NineVoiceCase& c, std::ostream* os) {
+  *os << c.name << ": fNumber 0x" << std::hex << c.fNumber << std::dec << ", block " << c.block;
+}
+
 class NineVoices : public testing::TestWithParam<std::tuple<FmCore, NineVoiceCase>> {};
 
 TEST_P(NineVoices, AtFullLevelHeldPeakOneDecibelBelowFullScaleAndNeverClip) {
