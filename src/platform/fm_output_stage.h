@@ -29,9 +29,10 @@ bool FmOutputStageSettled(const FmOutputStage& stage);
 void SettleFmOutputStage(FmOutputStage& stage);
 
 // One voice at full level peaks here, in full scale (-20.3 dBFS, 1.2 dB under the earlier
-// mix): nine of them in step, held, peak at -1 dBFS at every pitch (a note's low harmonics
-// turned by the high-pass lift a held peak by up to 0.2 dB); on the first cycle after they
-// are keyed on together, which the high-pass lifts by up to 0.8 dB, they stay under 0 dBFS.
+// mix). Nine of them in step, held, peak at -1 dBFS at every pitch of blocks 1 to 7 (the
+// high-pass turns a note's low harmonics, which lifts a held peak by up to 0.2 dB); on the
+// first cycle after they are keyed on together, which it lifts by up to 0.8 dB, they stay
+// at -0.4 dBFS or below. Only block 0's notes near the corner reach full scale then.
 inline constexpr double fullVoicePeakFullScale = 0.09660508789898131;
 // The high-pass's corner.
 inline constexpr double highPassHz = 26.0;
