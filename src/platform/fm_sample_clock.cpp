@@ -58,6 +58,15 @@ void Anchor(FmSampleClock& clock, int64_t hostNs, int64_t streamFrame) {
   clock.farOffPending = false;
 }
 
+// The device moved: the estimate moves by step, and the loop locks on again from a
+// second's width.
+void MoveTo(FmSampleClock& clock, double predicted, int64_t hostNs, double step) {
+  clock.referenceFrame = predicted + step;
+  clock.referenceNs = hostNs;
+  clock.farOffPending = false;
+  clock.lockNs = hostNs - 1'000'000'000;
+}
+
 // Learns how evenly the callbacks come from the interval since the last one.
 void LearnIntervalSpread(FmSampleClock& clock, int64_t hostNs, int64_t streamFrame) {
   const double intervalNs = static_cast<double>(hostNs - clock.lastHostNs) -
@@ -162,8 +171,21 @@ void ObserveFmSampleClock(FmSampleClock& clock, int64_t hostNs, int64_t streamFr
   const double farOff =
       std::max(farOffSpreads * IntervalSpreadNs(clock), farOffFloorNs) * clock.nominalFramesPerNs;
   if (clock.fitting) {
-    // A late callback would bend the line; a wandering driver has no line to find.
-    if (clock.fitCount < 16.0 || std::fabs(error) <= farOff) Fit(clock, hostNs, streamFrame);
+    if (clock.fitCount < 16.0 || std::fabs(error) <= farOff) {
+      Fit(clock, hostNs, streamFrame);
+      clock.farOffPending = false;
+    } else if (clock.farOffPending && std::fabs(error - clock.farOffFrames) < farOff) {
+      // Two callbacks alike off the line: the device changed its pace, and the line
+      // through the callbacks before no longer holds. The loop takes over from here.
+      clock.fitting = false;
+      MoveTo(clock, predicted, hostNs, (error + clock.farOffFrames) / 2.0);
+      return;
+    } else {
+      // A late callback would bend the line.
+      clock.farOffPending = true;
+      clock.farOffFrames = error;
+    }
+    // A wandering driver has no line to find.
     clock.fitting = (hostNs - clock.fitOriginNs < fittingNs || clock.fitCount < fittingCallbacks) &&
                     !Wandering(clock);
     return;
@@ -175,13 +197,8 @@ void ObserveFmSampleClock(FmSampleClock& clock, int64_t hostNs, int64_t streamFr
   }
   if (std::fabs(error) > farOff) {
     if (clock.farOffPending && std::fabs(error - clock.farOffFrames) < farOff) {
-      // Two callbacks alike: the device moved. The estimate moves by their mean, and the
-      // loop locks on again from a second's width.
-      const double step = (error + clock.farOffFrames) / 2.0;
-      clock.referenceFrame = predicted + step;
-      clock.referenceNs = hostNs;
-      clock.farOffPending = false;
-      clock.lockNs = hostNs - 1'000'000'000;
+      // Two callbacks alike: the device moved.
+      MoveTo(clock, predicted, hostNs, (error + clock.farOffFrames) / 2.0);
       return;
     }
     clock.farOffPending = true;

@@ -242,6 +242,36 @@ INSTANTIATE_TEST_SUITE_P(
         SleepingDriverCase{"DiskBusyMachine", 11.0, 0.05, 1.5, 300}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST(SampleClockPace, ADeviceThatChangesItsPaceWhileTheLineIsFittedIsFollowed) {
+  // SDL's disk driver runs 3.7 % fast while the game starts, then 0.8 % once the game's
+  // busy loop shares the machine; its callbacks come evenly, a few microseconds apart.
+  FmSampleClock clock;
+  StartFmSampleClock(clock, sampleRate, 512);
+  Noise noise;
+  const double fastFramesPerNs = sampleRate * 1.037 / 1e9,
+               slowFramesPerNs = sampleRate * 1.008 / 1e9;
+  const double changeNs = 2.5e9;
+  const double changeFrame = changeNs * fastFramesPerNs;
+  double worstFrames = 0.0;
+  for (int64_t frame = 0; frame < sampleRate * 30; frame += 512) {
+    const double idealNs = frame < changeFrame ? frame / fastFramesPerNs
+                                               : changeNs + (frame - changeFrame) / slowFramesPerNs;
+    const double callbackNs = 1e9 + idealNs + 30'000.0 * noise.Next();
+    ObserveFmSampleClock(clock, static_cast<int64_t>(callbackNs), frame);
+    // From the third callback after the change.
+    if (frame < changeFrame + 3 * 512) continue;
+    // Half-way to the next callback, where the device then is.
+    const double halfNs = 256 / slowFramesPerNs;
+    const double off =
+        FmSampleClockFrameAt(clock, static_cast<int64_t>(1e9 + idealNs + halfNs)) - (frame + 256);
+    worstFrames = std::max(worstFrames, std::fabs(off));
+  }
+  // Never off the device by the 2 ms the window's lead leaves beyond a buffer (so no write
+  // misses its frame), where a line through the first callbacks would lie ever further off
+  // until the driver's wandering showed.
+  EXPECT_LE(worstFrames, sampleRate * 2e-3);
+}
+
 TEST(SampleClockStall, AStoppedDeviceIsPickedUpAfresh) {
   FmSampleClock clock;
   StartFmSampleClock(clock, sampleRate, 512);
