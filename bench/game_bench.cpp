@@ -1,5 +1,5 @@
 // Benchmarks of one rally frame (without the pacer's wait), the main menu's drawing, the
-// sequencer on the busiest song, and the emulated chip rendering one second of sound.
+// sequencer on the busiest song, and each emulated chip rendering one second of sound.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -80,9 +80,10 @@ BENCHMARK_CAPTURE(MusicTickOnSong, mking, "mking.zvr");
 BENCHMARK_CAPTURE(MusicTickOnSong, sonata, "sonata.zvr");
 BENCHMARK_CAPTURE(MusicTickOnSong, groovy, "groovy.zvr");
 
-void EmulatorOneSecond(benchmark::State& state) {
-  FmEmulator* chip = CreateFmEmulator(fmSampleRate);
-  // Nine voices sounding, so the emulation does its full work.
+void EmulatorOneSecond(benchmark::State& state, FmCore core, bool sounding) {
+  FmEmulator* chip = CreateFmEmulatorWithCore(core, fmSampleRate);
+  // Nine voices sounding, so the emulation does its full work; or all of them keyed off
+  // and faded, as in the waiting main menu.
   for (int channel = 0; channel < 9; ++channel) {
     const int op = channel % 3 + 8 * (channel / 3);
     FmEmulatorWrite(chip, static_cast<uint8_t>(0x20 + op), 0x01);
@@ -91,10 +92,18 @@ void EmulatorOneSecond(benchmark::State& state) {
     FmEmulatorWrite(chip, static_cast<uint8_t>(0x43 + op), 0x00);
     FmEmulatorWrite(chip, static_cast<uint8_t>(0x63 + op), 0xF0);
     FmEmulatorWrite(chip, static_cast<uint8_t>(0x60 + op), 0xF0);
+    FmEmulatorWrite(chip, static_cast<uint8_t>(0x83 + op), 0x0F);
+    FmEmulatorWrite(chip, static_cast<uint8_t>(0x80 + op), 0x0F);
     FmEmulatorWrite(chip, static_cast<uint8_t>(0xA0 + channel), 0x41);
     FmEmulatorWrite(chip, static_cast<uint8_t>(0xB0 + channel), 0x32);
   }
   std::vector<int16_t> frames(2 * fmSampleRate);
+  if (!sounding) {
+    for (int channel = 0; channel < 9; ++channel) {
+      FmEmulatorWrite(chip, static_cast<uint8_t>(0xB0 + channel), 0x12);
+    }
+    FmEmulatorRender(chip, frames.data(), fmSampleRate);
+  }
   for (auto _ : state) {
     FmEmulatorRender(chip, frames.data(), fmSampleRate);
     benchmark::DoNotOptimize(frames.data());
@@ -103,7 +112,12 @@ void EmulatorOneSecond(benchmark::State& state) {
   state.counters["x_real_time"] =
       benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
-BENCHMARK(EmulatorOneSecond)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(EmulatorOneSecond, nuked, FmCore::Nuked, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(EmulatorOneSecond, mame, FmCore::Mame, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(EmulatorOneSecond, nuked_at_rest, FmCore::Nuked, false)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(EmulatorOneSecond, mame_at_rest, FmCore::Mame, false)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

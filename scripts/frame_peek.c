@@ -11,11 +11,14 @@
  *     where it stands still, are left out of the period.
  *   frame_peek entry PID SCREEN_ADDRESS CAPTURE_FILE SECONDS INTERVAL_US
  *     the sound path's delay: from the speed screen's box appearing to the song's first
- *     onset in the sound driver's capture file, and when the driver took it.
+ *     onset in the disk sound driver's capture file, and when the driver took it.
  *   frame_peek int32 PID ADDRESS
  *     one 32-bit value of the game's memory (the pacer's calibration count).
+ *   frame_peek buffer-starts CAPTURE_FILE
+ *     how many of the capture's note onsets lie on the first frame of a driver's buffer,
+ *     where a write goes that came too late for its own frame.
  *
- * Prints one line of key=value pairs. */
+ * Prints one line of key=value pairs. The first four read the game's memory from outside. */
 #define _GNU_SOURCE
 #include <fcntl.h>
 #include <math.h>
@@ -354,9 +357,13 @@ static int WatchCounter(int mem, long address, double seconds, double intervalUs
 
 /* The sound path's delay: the speed screen's box appears just before its first music
  * steps, which start the song's first notes at once (at gameSpeed 0, a few microseconds
- * later). The disk sound driver writes each buffer to its file as it takes it from the
- * game; the file's length, polled beside the box, tells when each frame was handed over.
- * The first sound after the box is the song's first onset. */
+ * later). The disk sound driver takes a buffer at each callback and writes it to its file
+ * through the C library's 4096-byte buffer, which goes out when the next write finds it
+ * full: the file grows by 4096 bytes (two buffers of 512 frames) at every second callback,
+ * and then holds all but the buffer just taken. Polled beside the box, its growth tells
+ * when those callbacks came, and the ones between lie half-way. The first sound after the box
+ * is the song's first onset: how far past the frames the driver had taken when the box
+ * appeared it lies, and how long after the box the driver took it. */
 static int WatchEntry(int mem, long screenAddress, const char* capture, double seconds,
                       double intervalUs) {
   enum { boxCorner = 199 * screenWidth + 2, boxColour = 255, bytesPerFrame = 4 };
@@ -365,7 +372,6 @@ static int WatchEntry(int mem, long screenAddress, const char* capture, double s
   long* size = malloc(sizeof(long) * (size_t)maxSamples);
   int n = 0;
   double entryUs = -1;
-  long entrySize = 0;
   const double end = NowUs() + seconds * 1e6;
   while (n < maxSamples && NowUs() < end) {
     const double before = NowUs();
@@ -382,10 +388,7 @@ static int WatchEntry(int mem, long screenAddress, const char* capture, double s
     const double after = NowUs();
     t[n] = (before + after) / 2;
     size[n] = (long)status.st_size;
-    if (entryUs < 0 && corner == boxColour) {
-      entryUs = t[n];
-      entrySize = size[n];
-    }
+    if (entryUs < 0 && corner == boxColour) entryUs = t[n];
     ++n;
     SleepUs(intervalUs - (NowUs() - before));
   }
@@ -393,14 +396,38 @@ static int WatchEntry(int mem, long screenAddress, const char* capture, double s
     printf("no speed screen\n");
     return 1;
   }
+  /* The callbacks: each growth of the file, and one half-way before it; with the frames
+   * the driver had taken by each. */
+  const int maxCallbacks = 2 * n + 2;
+  double* callbackUs = malloc(sizeof(double) * (size_t)maxCallbacks);
+  long* takenFrames = malloc(sizeof(long) * (size_t)maxCallbacks); /* taken by then */
+  int callbacks = 0;
+  double lastGrowthUs = -1;
+  for (int i = 1; i < n; ++i) {
+    if (size[i] <= size[i - 1]) continue;
+    const long grown = (size[i] - size[i - 1]) / bytesPerFrame;
+    if (lastGrowthUs >= 0 && grown == 1024) {
+      callbackUs[callbacks] = (lastGrowthUs + t[i]) / 2;
+      takenFrames[callbacks++] = size[i] / bytesPerFrame;
+    }
+    callbackUs[callbacks] = t[i];
+    takenFrames[callbacks++] = size[i] / bytesPerFrame + 512;
+    lastGrowthUs = t[i];
+  }
+  long takenAtEntry = -1;
+  for (int c = 0; c < callbacks && callbackUs[c] <= entryUs; ++c) takenAtEntry = takenFrames[c];
+  if (takenAtEntry < 0) {
+    printf("no callback before the speed screen opened\n");
+    return 1;
+  }
   FILE* file = fopen(capture, "rb");
-  if (file == NULL || fseek(file, entrySize - entrySize % bytesPerFrame, SEEK_SET) != 0) {
+  if (file == NULL || fseek(file, takenAtEntry * bytesPerFrame, SEEK_SET) != 0) {
     perror(capture);
     return 1;
   }
   long onsetFrame = -1;
   int16_t frame[2];
-  for (long k = entrySize / bytesPerFrame; fread(frame, sizeof frame, 1, file) == 1; ++k) {
+  for (long k = takenAtEntry; fread(frame, sizeof frame, 1, file) == 1; ++k) {
     if (abs(frame[0]) > 8 || abs(frame[1]) > 8) {
       onsetFrame = k;
       break;
@@ -411,16 +438,44 @@ static int WatchEntry(int mem, long screenAddress, const char* capture, double s
     printf("no sound after the speed screen opened\n");
     return 1;
   }
-  double deliveredUs = -1;
-  for (int i = 0; i < n && deliveredUs < 0; ++i)
-    if (size[i] > onsetFrame * bytesPerFrame) deliveredUs = t[i];
-  printf("onset_ahead_of_delivered_ms=%.2f onset_delivered_after_ms=%.2f\n",
-         (double)(onsetFrame - entrySize / bytesPerFrame) * 1000.0 / 44100.0,
-         deliveredUs < 0 ? -1.0 : (deliveredUs - entryUs) / 1e3);
+  double takenUs = -1;
+  for (int c = 0; c < callbacks && takenUs < 0; ++c)
+    if (takenFrames[c] > onsetFrame) takenUs = callbackUs[c];
+  printf("onset_past_taken_ms=%.2f onset_taken_after_ms=%.2f onset_on_buffer_start=%d\n",
+         (double)(onsetFrame - takenAtEntry) * 1000.0 / 44100.0,
+         takenUs < 0 ? -1.0 : (takenUs - entryUs) / 1e3, onsetFrame % 512 == 0);
+  return 0;
+}
+
+/* Every onset in a capture file (sound after at least 10 ms of quiet), and how many of
+ * them lie on the first frame of one of the driver's 512-frame buffers: where a write that
+ * came too late for its own frame goes in. By chance, one in 512 would. */
+static int CountBufferStarts(const char* capture) {
+  FILE* file = fopen(capture, "rb");
+  if (file == NULL) {
+    perror(capture);
+    return 1;
+  }
+  long onsets = 0, onBufferStart = 0, quiet = 441;
+  int16_t frame[2];
+  for (long k = 0; fread(frame, sizeof frame, 1, file) == 1; ++k) {
+    if (abs(frame[0]) <= 8 && abs(frame[1]) <= 8) {
+      ++quiet;
+      continue;
+    }
+    if (quiet >= 441) {
+      ++onsets;
+      onBufferStart += k % 512 == 0;
+    }
+    quiet = 0;
+  }
+  fclose(file);
+  printf("onsets=%ld on_buffer_start=%ld\n", onsets, onBufferStart);
   return 0;
 }
 
 int main(int argc, char** argv) {
+  if (argc == 3 && strcmp(argv[1], "buffer-starts") == 0) return CountBufferStarts(argv[2]);
   const int known = argc >= 2 && (strcmp(argv[1], "ball") == 0 || strcmp(argv[1], "counter") == 0 ||
                                   strcmp(argv[1], "entry") == 0 || strcmp(argv[1], "int32") == 0);
   if (!known || argc != (strcmp(argv[1], "int32") == 0   ? 4
@@ -429,7 +484,8 @@ int main(int argc, char** argv) {
     fprintf(stderr,
             "usage: frame_peek ball|counter PID ADDRESS SECONDS INTERVAL_US\n"
             "       frame_peek entry PID SCREEN_ADDRESS CAPTURE_FILE SECONDS INTERVAL_US\n"
-            "       frame_peek int32 PID ADDRESS\n");
+            "       frame_peek int32 PID ADDRESS\n"
+            "       frame_peek buffer-starts CAPTURE_FILE\n");
     return 2;
   }
   char path[64];

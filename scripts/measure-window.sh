@@ -15,8 +15,10 @@
 # takes the game thread off its core now and then, which shows as stalls.
 #
 # The sound goes through SDL's disk driver, which takes a buffer every whole millisecond
-# count (11 ms for the game's 11.6 ms buffers, plus the write): its clock runs 2 to 3.5 %
-# fast, more than a real sound device's ever does.
+# count (11 ms for the game's 11.6 ms buffers, plus the write): its clock runs 2 to 4 %
+# fast, more than a real sound device's ever does; SDL_DISKAUDIODELAY=12 makes it 5 to 6 %
+# slow. It writes its file through the C library's 4096-byte buffer, two of its buffers
+# at a time, and the sound path's delay is read from when the file grows.
 #
 # Before all that, what presenting costs: the display's share of a core, every thread of it
 # counted (the window's main thread, and a GL driver's worker threads where it has them), at
@@ -28,7 +30,8 @@
 # delay is measured at the start and then once a minute for this long), WINDOW_SIZES (default
 # "960x720 1920x1080 3840x2160"), RENDERERS (default "auto opengl": the game's own choice, or
 # what SDL_RENDER_DRIVER names), DISPLAY_SCREEN (default 3840x2160), DISPLAY_SECONDS (default
-# 5), MEMORY_SCREENS (default "3840x2160 7680x4320").
+# 5), MEMORY_SCREENS (default "3840x2160 7680x4320"); the game's own settings
+# (BOUNCETRON_FM_CORE, SDL_DISKAUDIODELAY) pass through to it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=$(cd "${1:-build}" && pwd)
@@ -331,6 +334,9 @@ echo
 echo "Machine: $(nproc) cores, $(lscpu | sed -n 's/^Model name: *//p' | head -1), load average" \
   "$(cut -d' ' -f1-3 /proc/loadavg) at the end; $(date -u '+%Y-%m-%d %H:%M UTC')."
 echo
+echo "Emulated chip: ${BOUNCETRON_FM_CORE:-the default core}; disk driver delay:" \
+  "${SDL_DISKAUDIODELAY:-its default} ms a buffer."
+echo
 echo "Start-up: window mapped after $window_ms ms, first menu picture after $menu_ms ms."
 echo
 echo "Main menu waiting for a key, 10 s: whole process $(share "$x_work/menu0" "$x_work/menu1" 10) %" \
@@ -359,3 +365,6 @@ echo "In the rallies (${rally_seconds} s of measuring): whole process $(rally_sh
 echo
 echo "Sound path (the disk driver took $device_rate frames a second of the wall clock; nominal 44100):"
 for line in "${lead_lines[@]}"; do echo "- $line"; done
+echo
+echo "Note onsets in the whole capture, and those on the first frame of a driver's buffer" \
+  "(one in 512 by chance): $("$x_work/frame_peek" buffer-starts "$x_game_capture")."

@@ -1,93 +1,145 @@
-// The emulated YM3812: AdPlug's CEmuopl (MAME's YM3812 core) set to a single OPL2, so
-// the waveform-select enable bit of 0x01 is honoured and pitch matches the real chip.
-// One core clips its sum at 16 bits, and four full-level voices already reach that, so the
-// nine channels are spread over three cores of three channels each and mixed here, scaled so
-// that nine voices at full level just fit.
-#include <adplug/emuopl.h>
-
+// The emulated YM3812 as the rest of the program sees it: one of two cores, picked by
+// BOUNCETRON_FM_CORE, and after it the one output stage every way out shares.
+//
+// The game resets the chip by writing 0 to every register from 0x01 to 0xF4, and counts on
+// that to silence it. Registers alone do not: a note still ringing when its release rate is
+// set to 0 holds its level for ever, and the chip's key-on starts an attack from the level
+// an envelope already has, so with attack rate 0 a later key-on sounds the old level again.
+// So that whole sequence is taken as what the game means by it, the chip's reset.
+//
+// A chip whose every voice is at rest gives exact silence until it is written again, so
+// then it is not emulated at all: the output stage passes zeros, and the first write after
+// the rest is heard on its own sample as ever. Whether the chip rests is asked only on a
+// fixed grid of stream frames, and a write ends the rest at once: so the sound depends on
+// the writes and their frames alone, never on the sizes of the buffers it is rendered in.
 #include <algorithm>
 #include <array>
-#include <memory>
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
+#include "platform/fm_cores.h"
 #include "platform/fm_output.h"
+#include "platform/fm_output_stage.h"
 
 namespace {
-constexpr int coreCount = 3;  // cores of three chip channels each
-// One voice swings from -8192 to 8191, so nine of them in step span 9 * 8192 each way.
-constexpr int64_t mixNumerator = 32767;
-constexpr int64_t mixDenominator = 9 * 8192;
-constexpr uint8_t rhythmRegister = 0xBD;
-constexpr int renderChunkFrames = 1024;
+constexpr int restGridFrames = 256;  // 5.8 ms at 44.1 kHz
+constexpr int firstResetRegister = 0x01;
+constexpr int lastResetRegister = 0xF4;
 }  // namespace
 
 struct FmEmulator {
-  std::array<std::unique_ptr<CEmuopl>, coreCount> cores;
-  std::array<std::array<short, renderChunkFrames>, coreCount> coreSamples;
+  FmCore core = FmCore::Nuked;
+  NukedCore* nuked = nullptr;
+  MameCore* mame = nullptr;
+  FmOutputStage stage;
+  int nextResetRegister = firstResetRegister;  // how far a reset sequence has come
+  int64_t renderedFrames = 0;
+  bool resting = false;  // as found at the last grid frame, and no write since
+  std::array<float, restGridFrames> raw{};
 };
 
+const char* FmCoreName(FmCore core) {
+  return core == FmCore::Mame ? "mame" : "nuked";
+}
+
+FmCore FmCoreFromEnvironment() {
+  const char* name = std::getenv(fmCoreVariable);
+  if (name == nullptr || *name == '\0' || std::strcmp(name, "nuked") == 0) return FmCore::Nuked;
+  if (std::strcmp(name, "mame") == 0) return FmCore::Mame;
+  static std::atomic<bool> told{false};
+  if (!told.exchange(true)) {
+    std::fprintf(stderr, "bouncetron: %s=%s is not a core (nuked or mame); using %s\n",
+                 fmCoreVariable, name, FmCoreName(FmCore::Nuked));
+  }
+  return FmCore::Nuked;
+}
+
 FmEmulator* CreateFmEmulator(int sampleRate) {
+  return CreateFmEmulatorWithCore(FmCoreFromEnvironment(), sampleRate);
+}
+
+FmEmulator* CreateFmEmulatorWithCore(FmCore core, int sampleRate) {
   auto* emulator = new FmEmulator;
-  for (auto& core : emulator->cores) {
-    core = std::make_unique<CEmuopl>(sampleRate, true, false);
-    // Without this the core is a dual chip at half level that plays every waveform.
-    core->settype(Copl::TYPE_OPL2);
-    core->init();
+  emulator->core = core;
+  if (core == FmCore::Mame) {
+    emulator->mame = CreateMameCore(sampleRate);
+    StartFmOutputStage(emulator->stage, mameFullVoicePeak, sampleRate);
+  } else {
+    emulator->nuked = CreateNukedCore(sampleRate);
+    StartFmOutputStage(emulator->stage, nukedFullVoicePeak, sampleRate);
   }
   return emulator;
 }
 
 void DestroyFmEmulator(FmEmulator* emulator) {
+  if (emulator == nullptr) return;
+  if (emulator->mame != nullptr) DestroyMameCore(emulator->mame);
+  if (emulator->nuked != nullptr) DestroyNukedCore(emulator->nuked);
   delete emulator;
+}
+
+void FmEmulatorWrite(FmEmulator* emulator, uint8_t reg, uint8_t value) {
+  emulator->resting = false;
+  if (emulator->mame != nullptr) {
+    MameCoreWrite(emulator->mame, reg, value);
+  } else {
+    NukedCoreWrite(emulator->nuked, reg, value);
+  }
+  if (value != 0 || reg != emulator->nextResetRegister) {
+    emulator->nextResetRegister =
+        value == 0 && reg == firstResetRegister ? firstResetRegister + 1 : firstResetRegister;
+    return;
+  }
+  if (++emulator->nextResetRegister <= lastResetRegister) return;
+  emulator->nextResetRegister = firstResetRegister;
+  if (emulator->mame != nullptr) {
+    MameCoreReset(emulator->mame);
+  } else {
+    NukedCoreReset(emulator->nuked);
+  }
 }
 
 namespace {
 
-// The core that owns a register's channel, or -1 for the registers every core shares.
-int OwningCore(uint8_t reg) {
-  const int group = reg & 0xE0;
-  const int low = reg & 0x1F;
-  const bool operatorGroup = (group >= 0x20 && group <= 0x80) || group == 0xE0;
-  if (operatorGroup) {
-    // Operators 0..5 of each row of eight belong to chip channels 3 * row .. 3 * row + 2.
-    if (low < 0x16 && (low & 7) < 6) return low >> 3;
-    return -1;
-  }
-  if (reg >= 0xA0 && reg <= 0xC8 && (reg & 0x0F) <= 8) return (reg & 0x0F) / 3;
-  return -1;
+bool ChipAtRest(const FmEmulator& emulator) {
+  return emulator.mame != nullptr ? MameCoreAtRest(emulator.mame) : NukedCoreAtRest(emulator.nuked);
 }
 
 }  // namespace
 
-void FmEmulatorWrite(FmEmulator* emulator, uint8_t reg, uint8_t value) {
-  const int owner = OwningCore(reg);
-  if (owner >= 0) {
-    emulator->cores[owner]->write(reg, value);
-    return;
-  }
-  for (int i = 0; i < coreCount; ++i) {
-    uint8_t coreValue = value;
-    // The percussion voices live on channels 6 to 8, in the last core; the others take
-    // only the depth bits of the rhythm register.
-    if (reg == rhythmRegister && i != coreCount - 1) coreValue &= 0xC0;
-    emulator->cores[i]->write(reg, coreValue);
-  }
+bool FmEmulatorSounding(const FmEmulator* emulator) {
+  return !emulator->resting || !FmOutputStageSettled(emulator->stage);
 }
 
 void FmEmulatorRender(FmEmulator* emulator, int16_t* stereoFrames, int frameCount) {
-  // Rendered in chunks of a fixed size, so the audio thread never allocates.
   while (frameCount > 0) {
-    const int chunk = std::min(frameCount, renderChunkFrames);
-    for (int i = 0; i < coreCount; ++i) {
-      emulator->cores[i]->update(emulator->coreSamples[i].data(), chunk);
+    const int intoGrid = static_cast<int>(emulator->renderedFrames % restGridFrames);
+    if (intoGrid == 0) {
+      SettleFmOutputStage(emulator->stage);
+      emulator->resting = ChipAtRest(*emulator);
     }
-    for (int f = 0; f < chunk; ++f) {
-      int64_t sum = 0;
-      for (int i = 0; i < coreCount; ++i) sum += emulator->coreSamples[i][f];
-      const int64_t mixed = std::clamp<int64_t>(sum * mixNumerator / mixDenominator, -32768, 32767);
-      stereoFrames[2 * f] = static_cast<int16_t>(mixed);
-      stereoFrames[2 * f + 1] = static_cast<int16_t>(mixed);
+    const int segment = std::min(frameCount, restGridFrames - intoGrid);
+    float* raw = emulator->raw.data();
+    if (!emulator->resting) {
+      if (emulator->mame != nullptr) {
+        MameCoreRender(emulator->mame, raw, segment);
+      } else {
+        NukedCoreRender(emulator->nuked, raw, segment);
+      }
+      RunFmOutputStage(emulator->stage, raw, stereoFrames, segment);
+    } else {
+      if (emulator->nuked != nullptr) NukedCoreSkip(emulator->nuked, segment);
+      if (FmOutputStageSettled(emulator->stage)) {
+        std::memset(stereoFrames, 0, sizeof(int16_t) * 2 * static_cast<size_t>(segment));
+      } else {
+        std::fill(raw, raw + segment, 0.0f);
+        RunFmOutputStage(emulator->stage, raw, stereoFrames, segment);
+      }
     }
-    stereoFrames += 2 * chunk;
-    frameCount -= chunk;
+    emulator->renderedFrames += segment;
+    stereoFrames += 2 * segment;
+    frameCount -= segment;
   }
 }

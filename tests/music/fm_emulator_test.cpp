@@ -1,19 +1,30 @@
-// The emulated chip as a YM3812: its pitch, its waveform rule, and a mix that never clips.
+// The emulated chip as a YM3812, on each core: its pitch, its waveform rule, a mix that never
+// clips, and the one level both cores are brought to.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <ostream>
+#include <string>
+#include <tuple>
 #include <vector>
 
 #include "music/fm_chip.h"
 #include "platform/fm_output.h"
+#include "sound_measure.h"
+
+using namespace sound_measure;
 
 namespace {
 
+constexpr FmCore bothCores[] = {FmCore::Nuked, FmCore::Mame};
+
 struct Emulator {
-  FmEmulator* chip = CreateFmEmulator(fmSampleRate);
+  explicit Emulator(FmCore core) : chip(CreateFmEmulatorWithCore(core, fmSampleRate)) {}
   ~Emulator() { DestroyFmEmulator(chip); }
+  Emulator(const Emulator&) = delete;
+  Emulator& operator=(const Emulator&) = delete;
   void Write(int reg, int value) {
     FmEmulatorWrite(chip, static_cast<uint8_t>(reg), static_cast<uint8_t>(value));
   }
@@ -22,6 +33,7 @@ struct Emulator {
     FmEmulatorRender(chip, stereo.data(), frames);
     return stereo;
   }
+  FmEmulator* chip;
 };
 
 // A plain sine voice on chip channel 0..8: modulator silent, carrier loudest, sustained.
@@ -48,22 +60,8 @@ std::vector<int16_t> Left(const std::vector<int16_t>& stereo) {
   return left;
 }
 
-// Frequency from the first and last upward zero crossings, placed between samples.
-double MeasuredHz(const std::vector<int16_t>& samples) {
-  double first = -1.0;
-  double last = -1.0;
-  int crossings = 0;
-  for (size_t i = 1; i < samples.size(); ++i) {
-    if (samples[i - 1] < 0 && samples[i] >= 0) {
-      const double at =
-          (i - 1) + static_cast<double>(-samples[i - 1]) / (samples[i] - samples[i - 1]);
-      if (first < 0.0) first = at;
-      last = at;
-      ++crossings;
-    }
-  }
-  if (crossings < 2) return 0.0;
-  return (crossings - 1) * fmSampleRate / (last - first);
+std::string CoreName(FmCore core) {
+  return FmCoreName(core);
 }
 
 struct PitchCase {
@@ -77,32 +75,37 @@ void PrintTo(const PitchCase& c, std::ostream* os) {
       << c.expectedHz << " Hz";
 }
 
-class EmulatorPitch : public testing::TestWithParam<PitchCase> {};
+class EmulatorPitch : public testing::TestWithParam<std::tuple<FmCore, PitchCase>> {};
 
 TEST_P(EmulatorPitch, MatchesTheChipsFrequencyRelation) {
-  Emulator e;
+  const auto& [core, note] = GetParam();
+  Emulator e(core);
   ProgramSine(e, 4);
-  KeyOn(e, 4, GetParam().fNumber, GetParam().block);
+  KeyOn(e, 4, note.fNumber, note.block);
   const std::vector<int16_t> stereo = e.Render(fmSampleRate);
-  const std::vector<int16_t> left = Left(stereo);
-  EXPECT_NEAR(MeasuredHz(left), GetParam().expectedHz, 0.2);
-  for (size_t i = 0; i < left.size(); ++i)
+  EXPECT_NEAR(MeasuredHz(LeftChannel(stereo), fmSampleRate), note.expectedHz, 0.2);
+  for (size_t i = 0; i < stereo.size() / 2; ++i)
     ASSERT_EQ(stereo[2 * i], stereo[2 * i + 1]) << "frame " << i;
 }
 
 INSTANTIATE_TEST_SUITE_P(Notes, EmulatorPitch,
-                         testing::Values(PitchCase{0x241, 4, 437.71},  // A, the tuning note
-                                         PitchCase{0x16B, 4, 275.21},  // C sharp, lowest of a block
-                                         PitchCase{0x2AE, 4, 520.41},  // C, highest of a block
-                                         PitchCase{0x241, 5, 875.42}),  // A an octave up
-                         [](const testing::TestParamInfo<PitchCase>& info) {
-                           return "FNumber" + std::to_string(info.param.fNumber) + "Block" +
-                                  std::to_string(info.param.block);
+                         testing::Combine(testing::ValuesIn(bothCores),
+                                          testing::Values(PitchCase{0x241, 4, 437.71},  // A
+                                                          PitchCase{0x16B, 4, 275.21},  // C sharp
+                                                          PitchCase{0x2AE, 4, 520.41},  // C
+                                                          PitchCase{0x241, 5, 875.42})),
+                         [](const auto& info) {
+                           const PitchCase& note = std::get<1>(info.param);
+                           return CoreName(std::get<0>(info.param)) + "_FNumber" +
+                                  std::to_string(note.fNumber) + "Block" +
+                                  std::to_string(note.block);
                          });
 
-TEST(Emulator, WaveformWritesAreIgnoredUnlessRegisterOneEnablesThem) {
+class EmulatorCore : public testing::TestWithParam<FmCore> {};
+
+TEST_P(EmulatorCore, WaveformWritesAreIgnoredUnlessRegisterOneEnablesThem) {
   const auto play = [](bool enableWaveforms, bool writeWaveforms) {
-    Emulator e;
+    Emulator e(GetParam());
     if (enableWaveforms) e.Write(0x01, 0x20);
     ProgramSine(e, 0);
     if (writeWaveforms) {
@@ -117,31 +120,9 @@ TEST(Emulator, WaveformWritesAreIgnoredUnlessRegisterOneEnablesThem) {
   EXPECT_NE(play(true, true), play(true, false));
 }
 
-TEST(Emulator, NineVoicesAtFullLevelAddUpWithoutClipping) {
-  const auto play = [](int voices) {
-    Emulator e;
-    for (int c = 0; c < voices; ++c) ProgramSine(e, c);
-    for (int c = 0; c < voices; ++c) KeyOn(e, c, 0x241, 4);
-    return Left(e.Render(fmSampleRate / 4));
-  };
-  const std::vector<int16_t> one = play(1);
-  const std::vector<int16_t> nine = play(9);
-  int peak = 0;
-  int worstError = 0;
-  for (size_t i = 0; i < one.size(); ++i) {
-    worstError = std::max(worstError, std::abs(nine[i] - 9 * one[i]));
-    peak = std::max(peak, std::abs(static_cast<int>(nine[i])));
-  }
-  // Nine voices in step are nine times one voice, give or take the cores' and the mix's
-  // rounding; a clipped peak would be thousands off.
-  EXPECT_LE(worstError, 24);
-  // And the mix uses the whole range for them.
-  EXPECT_GT(peak, 32000);
-}
-
-TEST(Emulator, ChannelsOfEveryCoreSoundAndFallSilentAfterKeyOff) {
+TEST_P(EmulatorCore, ChannelsOfEveryCoreSoundAndFallSilentAfterKeyOff) {
   for (int c = 0; c < 9; ++c) {
-    Emulator e;
+    Emulator e(GetParam());
     ProgramSine(e, c);
     KeyOn(e, c, 0x241, 4);
     const std::vector<int16_t> on = Left(e.Render(2205));
@@ -153,5 +134,115 @@ TEST(Emulator, ChannelsOfEveryCoreSoundAndFallSilentAfterKeyOff) {
         << "chip channel " << c;
   }
 }
+
+TEST_P(EmulatorCore, OneVoiceAtFullLevelPeaksAtTheSharedLevel) {
+  Emulator e(GetParam());
+  ProgramSine(e, 0);
+  e.Write(0x60, 0x00);  // the modulator never rises: the carrier's sine alone
+  KeyOn(e, 0, 0x241, 4);
+  e.Render(fmSampleRate / 10);
+  // Past the key-on, the high-pass settled: the voice's own peak.
+  EXPECT_NEAR(PeakDbfs(LeftChannel(e.Render(fmSampleRate / 2))), -20.3, 0.05);
+}
+
+TEST_P(EmulatorCore, TheFirstNoteAfterARestStartsOnItsOwnSampleAsOnAChipNeverAtRest) {
+  // Two chips play the same note at the same frame, an odd one far from any grid. The
+  // first has rested a second since its last note died away, and so was not emulated; the
+  // second never rests, for a silent voice keyed on (attack rate 0) on another channel.
+  Emulator rested(GetParam());
+  Emulator busy(GetParam());
+  ProgramSine(rested, 0);
+  ProgramSine(busy, 0);
+  KeyOn(rested, 0, 0x241, 4);
+  rested.Render(2000);
+  rested.Write(0xB0, 0x12);
+  busy.Write(0x68, 0x00);
+  busy.Write(0x6B, 0x00);
+  KeyOn(busy, 3, 0, 0);
+  const int noteFrame = fmSampleRate + 1237;
+  const std::vector<int16_t> restedBefore = Left(rested.Render(noteFrame - 2000));
+  busy.Render(noteFrame);
+  EXPECT_FALSE(FmEmulatorSounding(rested.chip));
+  EXPECT_TRUE(FmEmulatorSounding(busy.chip));
+  EXPECT_TRUE(std::all_of(restedBefore.end() - fmSampleRate / 2, restedBefore.end(),
+                          [](int16_t s) { return s == 0; }));
+  ProgramSine(rested, 1);
+  ProgramSine(busy, 1);
+  KeyOn(rested, 1, 0x2AE, 5);
+  KeyOn(busy, 1, 0x2AE, 5);
+  const std::vector<int16_t> afterRest = Left(rested.Render(fmSampleRate / 10));
+  const std::vector<int16_t> neverRested = Left(busy.Render(fmSampleRate / 10));
+  const auto first = std::find_if(afterRest.begin(), afterRest.end(), [](int16_t s) { return s; });
+  EXPECT_LE(first - afterRest.begin(), 1) << "the note's first sound, frames after its write";
+  // Sample for sample the same, but for the chip's least step: a released operator whose
+  // F-number still runs gives -1 in its wave's negative half (Nuked keeps that quirk of the
+  // die), and the rested chip's phases stood still while it was not emulated.
+  ASSERT_EQ(afterRest.size(), neverRested.size());
+  for (size_t i = 0; i < afterRest.size(); ++i) {
+    ASSERT_NEAR(afterRest[i], neverRested[i], 1) << "frame " << i << " after the write";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cores, EmulatorCore, testing::ValuesIn(bothCores),
+                         [](const auto& info) { return CoreName(info.param); });
+
+struct NineVoiceCase {
+  const char* name;
+  int fNumber;
+  int block;
+  // The chip computes its channels one after another, so high notes are not in step to
+  // the sample, and nine of them do not add up to nine times one.
+  bool inStep;
+};
+
+void PrintTo(const NineVoiceCase& c, std::ostream* os) {
+  *os << c.name << ": fNumber 0x" << std::hex << c.fNumber << std::dec << ", block " << c.block;
+}
+
+class NineVoices : public testing::TestWithParam<std::tuple<FmCore, NineVoiceCase>> {};
+
+TEST_P(NineVoices, AtFullLevelHeldPeakOneDecibelBelowFullScaleAndNeverClip) {
+  const auto& [core, note] = GetParam();
+  // Keyed on together, held half a second, keyed off and rung down; the held part is the
+  // second quarter.
+  const auto play = [&](int voices) {
+    Emulator e(core);
+    for (int c = 0; c < voices; ++c) ProgramSine(e, c);
+    for (int c = 0; c < voices; ++c) KeyOn(e, c, note.fNumber, note.block);
+    std::vector<double> sound = LeftChannel(e.Render(fmSampleRate / 2));
+    for (int c = 0; c < voices; ++c) e.Write(0xB0 + c, note.block << 2);
+    const std::vector<double> after = LeftChannel(e.Render(fmSampleRate / 4));
+    sound.insert(sound.end(), after.begin(), after.end());
+    return sound;
+  };
+  const auto held = [](const std::vector<double>& sound) {
+    return std::vector<double>(sound.begin() + fmSampleRate / 4, sound.begin() + fmSampleRate / 2);
+  };
+  const std::vector<double> one = play(1);
+  const std::vector<double> nine = play(9);
+  EXPECT_LE(PeakDbfs(held(nine)), -1.0);
+  // The high-pass lifts the first cycle after the key-on, and the key-off's, by up to
+  // 0.8 dB; still no sample reaches full scale.
+  EXPECT_LE(PeakDbfs(nine), -0.1);
+  // Nine voices in step peak at nine times one (19.08 dB); a sum clipped anywhere on its
+  // way would fall short.
+  if (note.inStep) {
+    EXPECT_NEAR(PeakDbfs(nine) - PeakDbfs(one), Decibels(9.0), 0.05);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Notes, NineVoices,
+    testing::Combine(testing::ValuesIn(bothCores),
+                     testing::Values(NineVoiceCase{"TuningA", 0x241, 4, true},
+                                     NineVoiceCase{"LowestOfBlock1", 0x16B, 1, true},
+                                     NineVoiceCase{"AOfBlock1", 0x241, 1, true},
+                                     NineVoiceCase{"TopOfBlock1", 0x2AE, 1, true},
+                                     NineVoiceCase{"AOfBlock2", 0x241, 2, true},
+                                     NineVoiceCase{"GOfBlock3", 0x202, 3, true},
+                                     NineVoiceCase{"TopOfBlock7", 0x2AE, 7, false})),
+    [](const auto& info) {
+      return CoreName(std::get<0>(info.param)) + "_" + std::get<1>(info.param).name;
+    });
 
 }  // namespace

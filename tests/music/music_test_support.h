@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -115,13 +116,17 @@ inline std::vector<int16_t> ReadWavLeft(const std::filesystem::path& path) {
   return left;
 }
 
-// The frames where sound starts after at least 1000 silent samples (the start counts as
-// silence), so a note's onset is told apart from the dips of its own wave.
+// The frames where sound starts after at least 1000 quiet samples (the start counts as
+// quiet), so a note's onset is told apart from the dips of its own wave. Quiet is at most
+// 16 / 32768 (-66 dBFS): the output's high-pass lets a note's end ring down that far
+// within a few tens of milliseconds, and a full voice's first sample after its key-on
+// is well above it.
 inline std::vector<size_t> SoundOnsetFrames(const std::vector<int16_t>& samples) {
+  constexpr int quietLevel = 16;
   std::vector<size_t> onsets;
   size_t silentRun = 1000;
   for (size_t i = 0; i < samples.size(); ++i) {
-    if (samples[i] == 0) {
+    if (std::abs(samples[i]) <= quietLevel) {
       ++silentRun;
       continue;
     }

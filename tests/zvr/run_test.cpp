@@ -12,6 +12,7 @@
 #include <memory>
 #include <sstream>
 
+#include "platform/fm_output_stage.h"
 #include "zvr_tool.h"
 
 namespace {
@@ -248,15 +249,21 @@ std::vector<double> WavMono(const std::string& path) {
   return samples;
 }
 
-// The VGM as AdPlug plays it, to its end, or on for at least playSeconds whether it ends or
-// not (a VGM that ends goes back to its loop point, if it has one).
+// The VGM as AdPlug's own emulation plays it, heard through the game's output stage (its
+// high-pass takes out the rumble the WAV no longer has), to its end, or on for at least
+// playSeconds whether it ends or not (a VGM that ends goes back to its loop point, if it has
+// one).
 std::vector<double> VgmMonoThroughAdPlug(const std::string& path, double playSeconds = 0.0) {
   CEmuopl opl(44100, true, false);
   opl.settype(Copl::TYPE_OPL2);
   std::unique_ptr<CPlayer> player(CAdPlug::factory(path, &opl));
   std::vector<double> samples;
   if (!player) return samples;
+  FmOutputStage stage;
+  StartFmOutputStage(stage, fullVoicePeakFullScale * 32768.0, 44100);  // at unit gain
   std::vector<short> buffer;
+  std::vector<float> raw;
+  std::vector<int16_t> stereo;
   double owed = 0.0;
   const auto playing = [&] { return samples.size() < static_cast<size_t>(playSeconds * 44100); };
   while ((player->update() || playing()) && samples.size() < 44100u * 60u) {
@@ -265,7 +272,10 @@ std::vector<double> VgmMonoThroughAdPlug(const std::string& path, double playSec
     owed -= count;
     buffer.resize(static_cast<size_t>(count));
     opl.update(buffer.data(), count);
-    samples.insert(samples.end(), buffer.begin(), buffer.end());
+    raw.assign(buffer.begin(), buffer.end());
+    stereo.resize(2 * raw.size());
+    RunFmOutputStage(stage, raw.data(), stereo.data(), count);
+    for (int i = 0; i < count; ++i) samples.push_back(stereo[2 * i]);
   }
   return samples;
 }
