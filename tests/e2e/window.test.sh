@@ -135,8 +135,8 @@ x_note "the song's pitches agree with its rendering in $agreement of the stretch
 # --- Escape in a rally: back to the menu, which is silent
 x_keys space Escape
 x_snap_until 10 "$x_work/escaped.png" menu_on_item_1 || x_fail "Escape in the rally did not return to the main menu"
-# The keys are off from the moment the menu comes back, but the ringing voices of the march
-# fade on their slow release for a few seconds more, as they would on the chip.
+# The keys are off from the moment the menu comes back; the wait leaves the march's last
+# notes time to fade in their releases, as they would on the chip.
 sleep 3.5
 quiet_from=$(x_capture_bytes)
 sleep 1

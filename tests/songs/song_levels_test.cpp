@@ -12,7 +12,7 @@
 namespace {
 
 // Every song's RMS over one loop, in dB below full scale, and how far it may stray.
-constexpr double songLevelTargetDbfs = -19.0;
+constexpr double songLevelTargetDbfs = -18.0;
 constexpr double songLevelToleranceDb = 1.5;
 // Room left above the loudest sample.
 constexpr double songPeakCeilingDbfs = -1.0;
