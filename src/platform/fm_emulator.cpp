@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -50,8 +51,8 @@ FmCore FmCoreFromEnvironment() {
   if (std::strcmp(name, "mame") == 0) return FmCore::Mame;
   static std::atomic<bool> told{false};
   if (!told.exchange(true)) {
-    std::fprintf(stderr, "bouncetron: %s=%s is not a core (nuked or mame); using %s\n",
-                 fmCoreVariable, name, FmCoreName(FmCore::Nuked));
+    std::fprintf(stderr, "%s: %s=%s is not a core (nuked or mame); using %s\n",
+                 program_invocation_short_name, fmCoreVariable, name, FmCoreName(FmCore::Nuked));
   }
   return FmCore::Nuked;
 }
