@@ -21,9 +21,10 @@
 
 namespace {
 
-// A waiting game is woken at once by a key or by the display asking for a frame, so this
-// is only how often it looks round for anything else.
-constexpr int idleSleepMs = 20;
+// A waiting game is woken at once by a key, the display asking for a frame, a pause or a
+// recording, so this is only a net under a wake that went astray; each wake-up costs a
+// waiting menu its share of a core.
+constexpr int idleSleepMs = 250;
 
 double SecondsSinceMidnightNow() {
   const auto now = std::chrono::system_clock::now();
