@@ -79,7 +79,8 @@ struct SongFile {
   }
 };
 
-// A folder of its own for each test, emptied at the start.
+// A folder of its own for each test, emptied at the start. It lies in the build folder, so
+// that two checkouts testing at once never empty each other's.
 inline std::filesystem::path TestFolder() {
   const auto* info = testing::UnitTest::GetInstance()->current_test_info();
   std::string name = std::string(info->test_suite_name()) + "_" + info->name();
@@ -87,7 +88,7 @@ inline std::filesystem::path TestFolder() {
     if (c == '/') c = '_';
   }
   const std::filesystem::path folder =
-      std::filesystem::path(testing::TempDir()) / "music_tests" / name;
+      std::filesystem::path(BOUNCETRON_BINARY_DIR) / "test-scratch" / "music_tests" / name;
   std::filesystem::remove_all(folder);
   std::filesystem::create_directories(folder);
   return folder;
