@@ -45,7 +45,7 @@ x_session_start() {
   mkdir -p "$x_tool_dir"
   local here tool
   here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-  for tool in close_window destroy_window; do
+  for tool in close_window destroy_window grab_window; do
     cc -O2 -o "$x_tool_dir/$tool" "$here/$tool.c" -lX11 || x_fail "cannot build $tool"
   done
   cc -O2 -o "$x_tool_dir/pointer_shown" "$here/pointer_shown.c" -lXfixes -lX11 ||
@@ -146,10 +146,14 @@ x_type() { xdotool type --delay 40 "$1"; }
 # The window's picture as the game's 320 x 200 screen: the letterboxed picture cut out and
 # point-sampled at the centre of each game pixel, so colours stay exact palette colours.
 x_snap() {
-  local out=$1 raw="$x_work/snap-raw.png"
-  # import falls back to asking for a mouse click when the window has gone, and waits for
-  # that click for ever: bound it.
-  timeout 10 import -window "$x_game_window" "$raw" 2>/dev/null || x_fail "cannot take a screenshot"
+  local out=$1 raw="$x_work/snap-raw.ppm"
+  # The picture is taken the moment the grab starts, which matters in a rally. import is the
+  # way round for a window that does not lie wholly on the screen; it falls back to asking for
+  # a mouse click when the window has gone, and waits for that click for ever: bound it.
+  if ! "$x_tool_dir/grab_window" "$x_game_window" "$raw" 2>/dev/null; then
+    raw="$x_work/snap-raw.png"
+    timeout 10 import -window "$x_game_window" "$raw" 2>/dev/null || x_fail "cannot take a screenshot"
+  fi
   x_window_to_screen "$raw" "$out"
 }
 
