@@ -13,7 +13,18 @@ cc -O2 -shared -fPIC -o "$x_tool_dir/virtual_pads.so" "$here/virtual_pads.c" $(p
 pads="$x_work/pads"
 : >"$pads"
 pad() { echo "$1 b $2 1" >>"$pads"; sleep 0.05; echo "$1 b $2 0" >>"$pads"; sleep 0.05; } # pad, button
+# Presses on both pads at once ("PAD BUTTON" words): a rally's point can come within half a
+# second (the pacer's loop is counted in one tick at the start, so a busy machine makes a
+# quick game), and one press after another would leave the snap too late to see it.
+pads_together() {
+  local press
+  for press in "$@"; do echo "${press% *} b ${press#* } 1"; done >>"$pads"
+  sleep 0.05
+  for press in "$@"; do echo "${press% *} b ${press#* } 0"; done >>"$pads"
+  sleep 0.05
+}
 pad_a=0 pad_back=4 pad_start=6 pad_up=11 pad_down=12
+moved_rows=10 # how far a paddle must have gone from where the serve put it
 
 # The rows a paddle's grey covers in its columns of a snap: "top bottom".
 paddle_rows() { # snap, first column
@@ -28,9 +39,8 @@ rally_with() { # what, then the pad presses as "PAD BUTTON" words
   shift
   for _ in 1 2 3 4 5 6; do
     pad 0 "$pad_a"
-    local press
-    for press in "$@"; do pad $press; done
-    sleep 0.2
+    pads_together "$@"
+    sleep 0.1
     x_snap "$x_work/rally.png"
     if rally_shown "$x_work/rally.png"; then
       rows_left=$(paddle_rows "$x_work/rally.png" 0)
@@ -66,15 +76,19 @@ sleep 0.3
 x_keys n
 x_snap_until 10 "$x_work/serve.png" serve_shown || x_fail "Start did not choose item 1 (no serve)"
 rally_with "one player" "0 $pad_up"
+read -r serve_top _ < <(paddle_rows "$x_work/serve.png" 0)
 read -r top _ <<<"$rows_left"
-((top >= 0 && top < 60)) || x_fail "the first controller's pad up left the left paddle at rows $rows_left"
+((top >= 0 && top <= serve_top - moved_rows)) ||
+  x_fail "the first controller's pad up left the left paddle at rows $rows_left (served at $serve_top)"
 x_note "one player: the first controller's pad moved the left paddle up to rows $rows_left"
-# Back at "Ready?" only answers it; in the rally it leaves.
-for _ in 1 2 3 4; do
+# Back at "Ready?" only answers it; in the rally it leaves. So the next Back must follow
+# before the rally's point comes; one more at the menu does nothing there.
+for _ in 1 2 3 4 5 6; do
   pad 0 "$pad_back"
-  x_snap_until 1 "$x_work/back.png" menu_on_item_1 && break
+  x_snap "$x_work/back.png"
+  menu_on_item_1 "$x_work/back.png" && break
 done
-menu_on_item_1 "$x_work/back.png" || x_fail "Back did not leave the match for the menu"
+x_snap_until 3 "$x_work/back.png" menu_on_item_1 || x_fail "Back did not leave the match for the menu"
 x_note "Back left the match"
 
 # --- two players: the second controller is the left paddle, the first the right
@@ -88,9 +102,13 @@ sleep 0.3
 x_keys n
 x_snap_until 10 "$x_work/serve2.png" serve_shown || x_fail "no serve in the two-player match"
 rally_with "two players" "1 $pad_up" "0 $pad_down"
+read -r serve_top _ < <(paddle_rows "$x_work/serve2.png" 0)
+read -r _ serve_bottom < <(paddle_rows "$x_work/serve2.png" 308)
 read -r top _ <<<"$rows_left"
 read -r _ bottom <<<"$rows_right"
-((top >= 0 && top < 60)) || x_fail "the second controller's pad up left the left paddle at rows $rows_left"
-((bottom > 160)) || x_fail "the first controller's pad down left the right paddle at rows $rows_right"
+((top >= 0 && top <= serve_top - moved_rows)) ||
+  x_fail "the second controller's pad up left the left paddle at rows $rows_left (served at $serve_top)"
+((bottom >= serve_bottom + moved_rows)) ||
+  x_fail "the first controller's pad down left the right paddle at rows $rows_right (served at $serve_bottom)"
 x_note "two players: the second controller moved the left paddle to rows $rows_left, the first the right to rows $rows_right"
 echo PASS
