@@ -40,9 +40,8 @@ int main(int argc, char** argv) {
     fprintf(stderr, "grab_window: window %s is not shown\n", argv[1]);
     return 1;
   }
-  XImage* image =
-      XGetImage(display, window, 0, 0, (unsigned)attributes.width, (unsigned)attributes.height,
-                AllPlanes, ZPixmap);
+  XImage* image = XGetImage(display, window, 0, 0, (unsigned)attributes.width,
+                            (unsigned)attributes.height, AllPlanes, ZPixmap);
   if (image == NULL) {
     fprintf(stderr, "grab_window: cannot read window %s\n", argv[1]);
     return 1;
