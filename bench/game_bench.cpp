@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "display/palette.h"
+#include "machine/screen.h"
 #include "match/pacer.h"
 #include "match/rally.h"
 #include "match/serve.h"
@@ -16,7 +17,6 @@
 #include "music/song.h"
 #include "platform/fm_output.h"
 #include "platform/replay/replay_host.h"
-#include "platform/screen.h"
 #include "shell/game_state.h"
 #include "shell/main_menu.h"
 #include "shell/program.h"

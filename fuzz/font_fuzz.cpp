@@ -9,8 +9,8 @@
 #include <string>
 
 #include "display/glyph_font.h"
+#include "machine/screen.h"
 #include "platform/replay/replay_host.h"
-#include "platform/screen.h"
 
 namespace {
 void NeverEnds() {}

@@ -2,9 +2,9 @@
 // block, a small ellipse or a shaded pixel, coloured by the screen row it falls on.
 #include "display/glyph_font.h"
 
-#include "platform/files.h"
-#include "platform/keyboard.h"
-#include "platform/screen.h"
+#include "machine/files.h"
+#include "machine/keyboard.h"
+#include "machine/screen.h"
 
 std::array<uint8_t, glyphFontBytes> glyphFont{};
 

@@ -3,8 +3,8 @@
 #include "display/name_field.h"
 
 #include "display/glyph_font.h"
-#include "platform/keyboard.h"
-#include "platform/screen.h"
+#include "machine/keyboard.h"
+#include "machine/screen.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The palette loads of the menus and the match, and the one-step pulse of the centre line.
 #include "display/palette.h"
 
-#include "platform/screen.h"
+#include "machine/screen.h"
 #include "shell/game_state.h"
 
 namespace {

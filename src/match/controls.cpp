@@ -5,8 +5,8 @@
 #include <cmath>
 #include <string>
 
-#include "platform/clock.h"
-#include "platform/keyboard.h"
+#include "machine/clock.h"
+#include "machine/keyboard.h"
 #include "shell/game_state.h"
 
 ControlResult PollTwoPlayerControls() {

@@ -6,8 +6,8 @@
 #include <array>
 
 #include "display/palette.h"
+#include "machine/screen.h"
 #include "match/sprites.h"
-#include "platform/screen.h"
 
 namespace {
 

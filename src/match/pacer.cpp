@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "platform/clock.h"
+#include "machine/clock.h"
 
 PacerState pacerState;
 

@@ -4,12 +4,12 @@
 #include "match/rally.h"
 
 #include "display/palette.h"
+#include "machine/screen.h"
 #include "match/controls.h"
 #include "match/pacer.h"
 #include "match/serve.h"
 #include "match/sprites.h"
 #include "music/sequencer.h"
-#include "platform/screen.h"
 
 namespace {
 

@@ -4,12 +4,12 @@
 
 #include "display/glyph_font.h"
 #include "display/palette.h"
+#include "machine/clock.h"
+#include "machine/keyboard.h"
+#include "machine/screen.h"
 #include "match/sprites.h"
 #include "music/fm_chip.h"
 #include "music/sequencer.h"
-#include "platform/clock.h"
-#include "platform/keyboard.h"
-#include "platform/screen.h"
 
 namespace {
 

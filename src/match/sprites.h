@@ -1,7 +1,7 @@
 // The paddle and ball sprites, drawn once unseen and captured, and the court lines.
 #pragma once
 
-#include "platform/screen.h"
+#include "machine/screen.h"
 
 extern Sprite leftPaddleSprite;
 extern Sprite rightPaddleSprite;

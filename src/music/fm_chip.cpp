@@ -1,7 +1,7 @@
 // Access to the YM3812 FM chip: every register write of the game goes through here.
 #include "music/fm_chip.h"
 
-#include "platform/host.h"
+#include "machine/host.h"
 
 int ModulatorOffset(int channel) {
   const int chipChannel = channel - 1;

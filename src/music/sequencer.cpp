@@ -4,10 +4,10 @@
 
 #include <iterator>
 
+#include "machine/clock.h"
 #include "music/fm_chip.h"
 #include "music/song.h"
 #include "music/song_words.h"
-#include "platform/clock.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <array>
 #include <cstring>
 
-#include "platform/files.h"
+#include "machine/files.h"
 
 Song currentSong;
 

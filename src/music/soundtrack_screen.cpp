@@ -5,10 +5,10 @@
 #include <string>
 
 #include "display/glyph_font.h"
+#include "machine/keyboard.h"
+#include "machine/screen.h"
 #include "music/sequencer.h"
 #include "music/song.h"
-#include "platform/keyboard.h"
-#include "platform/screen.h"
 #include "shell/game_state.h"
 
 namespace {

@@ -3,9 +3,9 @@
 #include <string>
 
 #include "display/glyph_font.h"
+#include "machine/keyboard.h"
+#include "machine/screen.h"
 #include "music/sequencer.h"
-#include "platform/keyboard.h"
-#include "platform/screen.h"
 #include "screens/setup_screens.h"
 #include "shell/game_state.h"
 

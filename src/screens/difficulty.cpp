@@ -2,8 +2,8 @@
 #include <string>
 
 #include "display/glyph_font.h"
-#include "platform/keyboard.h"
-#include "platform/screen.h"
+#include "machine/keyboard.h"
+#include "machine/screen.h"
 #include "screens/setup_screens.h"
 #include "shell/game_state.h"
 

@@ -3,7 +3,7 @@
 
 #include "display/glyph_font.h"
 #include "display/name_field.h"
-#include "platform/screen.h"
+#include "machine/screen.h"
 #include "screens/setup_screens.h"
 #include "shell/game_state.h"
 

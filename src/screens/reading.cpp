@@ -1,7 +1,7 @@
 // The page of text to read, with the rule of the game and the makers' addresses.
 #include "build_settings.h"
 #include "display/glyph_font.h"
-#include "platform/screen.h"
+#include "machine/screen.h"
 #include "screens/setup_screens.h"
 
 void ReadingScreen() {

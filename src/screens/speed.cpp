@@ -4,11 +4,11 @@
 
 #include "display/glyph_font.h"
 #include "display/palette.h"
+#include "machine/keyboard.h"
+#include "machine/screen.h"
 #include "match/pacer.h"
 #include "match/sprites.h"
 #include "music/sequencer.h"
-#include "platform/keyboard.h"
-#include "platform/screen.h"
 #include "screens/setup_screens.h"
 #include "shell/game_state.h"
 

@@ -4,12 +4,12 @@
 #include "build_settings.h"
 #include "display/glyph_font.h"
 #include "display/palette.h"
+#include "machine/keyboard.h"
+#include "machine/screen.h"
 #include "match/rally.h"
 #include "match/serve.h"
 #include "music/fm_chip.h"
 #include "music/soundtrack_screen.h"
-#include "platform/keyboard.h"
-#include "platform/screen.h"
 #include "screens/setup_screens.h"
 
 namespace {

@@ -3,12 +3,12 @@
 #include "shell/program.h"
 
 #include "display/glyph_font.h"
+#include "machine/clock.h"
+#include "machine/screen.h"
 #include "match/pacer.h"
 #include "match/sprites.h"
 #include "music/fm_chip.h"
 #include "music/song.h"
-#include "platform/clock.h"
-#include "platform/screen.h"
 #include "shell/main_menu.h"
 
 void ResetProgramState() {

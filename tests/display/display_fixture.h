@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "display/glyph_font.h"
-#include "platform/screen.h"
+#include "machine/screen.h"
 #include "shell/headless.h"
 
 using Point = std::pair<int, int>;

@@ -6,7 +6,7 @@
 #include <iterator>
 #include <vector>
 
-#include "platform/text_font.h"
+#include "machine/text_font.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 // The key tables of both control modes and the computer opponent's decision.
 #include "match/controls.h"
 
+#include "machine/clock.h"
+#include "machine/keyboard.h"
 #include "match_fixture.h"
-#include "platform/clock.h"
-#include "platform/keyboard.h"
 
 namespace {
 

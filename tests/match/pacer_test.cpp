@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
+#include "machine/clock.h"
 #include "match_fixture.h"
-#include "platform/clock.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 // Escape, the redraw order and the frame counter with the centre-line pulse.
 #include "match/rally.h"
 
+#include "machine/keyboard.h"
 #include "match/serve.h"
 #include "match_fixture.h"
-#include "platform/keyboard.h"
 
 namespace {
 

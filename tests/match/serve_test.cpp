@@ -3,9 +3,9 @@
 
 #include <map>
 
+#include "machine/clock.h"
+#include "machine/keyboard.h"
 #include "match_fixture.h"
-#include "platform/clock.h"
-#include "platform/keyboard.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 #include <algorithm>
 
 #include "display/glyph_font.h"
+#include "machine/keyboard.h"
+#include "machine/screen.h"
 #include "music/song.h"
 #include "music_test_support.h"
-#include "platform/keyboard.h"
-#include "platform/screen.h"
 #include "shell/game_state.h"
 
 using namespace music_test;

@@ -1,6 +1,6 @@
 // The clocks on the replay host's virtual time: seconds since midnight that carry on past
 // midnight, the timer tick byte and its wrap, and the one random sequence seeded by the clock.
-#include "platform/clock.h"
+#include "machine/clock.h"
 
 #include <gtest/gtest.h>
 

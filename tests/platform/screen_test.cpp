@@ -1,14 +1,14 @@
 // The screen model's drawing operations: rounding, clipping, shapes, sprites, palette and
 // the text cells, each checked on the pixels a player would see.
-#include "platform/screen.h"
+#include "machine/screen.h"
 
 #include <gtest/gtest.h>
 
 #include <set>
 #include <utility>
 
+#include "machine/text_font.h"
 #include "platform/replay/replay_host.h"
-#include "platform/text_font.h"
 #include "shell/headless.h"
 
 namespace {

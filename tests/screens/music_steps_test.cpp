@@ -3,11 +3,11 @@
 #include <functional>
 
 #include "../match/match_fixture.h"
+#include "machine/keyboard.h"
 #include "match/rally.h"
 #include "match/serve.h"
 #include "music/sequencer.h"
 #include "music/song.h"
-#include "platform/keyboard.h"
 #include "screens/setup_screens.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // The name screens and the scoreboard labels made from the typed names.
 #include "../match/match_fixture.h"
-#include "platform/keyboard.h"
+#include "machine/keyboard.h"
 #include "screens/setup_screens.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "../match/match_fixture.h"
-#include "platform/keyboard.h"
+#include "machine/keyboard.h"
 
 namespace {
 

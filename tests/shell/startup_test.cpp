@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "display/glyph_font.h"
+#include "machine/keyboard.h"
+#include "machine/screen.h"
 #include "match/sprites.h"
-#include "platform/keyboard.h"
-#include "platform/screen.h"
 #include "shell/game_state.h"
 #include "shell/headless.h"
 

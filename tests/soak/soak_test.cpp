@@ -6,10 +6,10 @@
 #include <random>
 
 #include "display/palette.h"
+#include "machine/keyboard.h"
+#include "machine/screen.h"
 #include "match/rally.h"
 #include "match/serve.h"
-#include "platform/keyboard.h"
-#include "platform/screen.h"
 #include "shell/game_state.h"
 #include "shell/headless.h"
 #include "shell/main_menu.h"

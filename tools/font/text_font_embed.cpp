@@ -18,7 +18,7 @@ std::string EmbedText(const FontSource& font, const std::string& sourcePath) {
   std::ostringstream out;
   out << "// Compiled from " << sourcePath.substr(sourcePath.find_last_of('/') + 1)
       << " by bouncetron-textfont-embed; edit the source.\n"
-      << "#include \"platform/text_font.h\"\n\n"
+      << "#include \"machine/text_font.h\"\n\n"
       << "const unsigned char textFont8x8[256][8] = {\n";
   char number[8];
   for (int code = 0; code < fontSourceCodes; ++code) {

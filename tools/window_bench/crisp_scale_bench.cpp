@@ -6,7 +6,7 @@
 #include <random>
 #include <vector>
 
-#include "platform/screen.h"
+#include "machine/screen.h"
 #include "platform/window/crisp_scale.h"
 #include "platform/window/display_layout.h"
 

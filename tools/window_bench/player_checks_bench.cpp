@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/host.h"
+#include "machine/host.h"
 #include "platform/window/game_pause.h"
 #include "platform/window/recording.h"
 

@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "machine/clock.h"
 #include "music/sequencer.h"
 #include "music/song.h"
-#include "platform/clock.h"
 #include "platform/replay/replay_host.h"
 
 namespace {

@@ -7,9 +7,9 @@
 #include <cstdlib>
 #include <deque>
 
-#include "platform/host.h"
+#include "machine/host.h"
+#include "machine/screen.h"
 #include "platform/png_writer.h"
-#include "platform/screen.h"
 #include "platform/tool_files.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <map>
 
-#include "platform/keyboard.h"
+#include "machine/keyboard.h"
 #include "platform/replay/replay_host.h"
 
 namespace {

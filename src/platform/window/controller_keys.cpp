@@ -1,7 +1,7 @@
 // What a game controller's buttons and stick stand for as keys.
 #include "platform/window/controller_keys.h"
 
-#include "platform/keyboard.h"
+#include "machine/keyboard.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstring>
 
-#include "platform/screen.h"
+#include "machine/screen.h"
 
 CrispAxis CrispAxisFor(int sourceLength, int sharpScale, int outputLength) {
   CrispAxis axis;

@@ -10,7 +10,7 @@
 #include <cstring>
 #include <thread>
 
-#include "platform/screen.h"
+#include "machine/screen.h"
 #include "platform/window/display_framebuffer.h"
 #include "platform/window/display_gl_probe.h"
 #include "platform/window/display_layout.h"

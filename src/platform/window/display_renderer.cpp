@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "platform/screen.h"
+#include "machine/screen.h"
 #include "platform/window/display_layout.h"
 #include "platform/window/status_overlay.h"
 

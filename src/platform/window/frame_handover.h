@@ -5,7 +5,7 @@
 #include <array>
 #include <cstdint>
 
-#include "platform/screen.h"
+#include "machine/screen.h"
 
 struct HandedFrame {
   std::array<uint8_t, screenBytes> pixels{};

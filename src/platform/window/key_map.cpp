@@ -4,7 +4,7 @@
 #include <array>
 #include <cstddef>
 
-#include "platform/keyboard.h"
+#include "machine/keyboard.h"
 
 namespace {
 

@@ -18,8 +18,8 @@
 #include <string>
 #include <thread>
 
+#include "machine/host.h"
 #include "platform/fm_stream.h"
-#include "platform/host.h"
 #include "platform/vgm_writer.h"
 #include "platform/wav_writer.h"
 #include "platform/window/capture_files.h"

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/screen.h"
+#include "machine/screen.h"
 #include "platform/window/capture_files.h"
 #include "platform/window/window_status.h"
 

@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-#include "platform/text_font.h"
+#include "machine/text_font.h"
 #include "platform/window/window_status.h"
 
 namespace {

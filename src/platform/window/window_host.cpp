@@ -8,8 +8,8 @@
 #include <cstdio>
 #include <ctime>
 
-#include "platform/host.h"
-#include "platform/screen.h"
+#include "machine/host.h"
+#include "machine/screen.h"
 #include "platform/window/audio_out.h"
 #include "platform/window/frame_handover.h"
 #include "platform/window/game_pause.h"

@@ -1,5 +1,5 @@
 // Binary file reading in the current directory; nothing here creates or changes a file.
-#include "platform/files.h"
+#include "machine/files.h"
 
 #include <sys/stat.h>
 

@@ -1,7 +1,7 @@
 // Keys as the game reads them: a non-blocking poll of the host's key queue.
-#include "platform/keyboard.h"
+#include "machine/keyboard.h"
 
-#include "platform/host.h"
+#include "machine/host.h"
 
 std::string PollKey() {
   HostNowNanoseconds(HostClockUse::KeyPoll);

@@ -1,6 +1,6 @@
 // The VGA card's power-on 256-colour palette, built from its layout rather than typed out:
 // the 16 CGA colours, a 16-step grey scale, nine 24-hue wheels, and 8 unused blacks.
-#include "platform/screen.h"
+#include "machine/screen.h"
 
 namespace {
 

@@ -1,14 +1,14 @@
 // The screen model: the pixel buffer and palette both hosts show, the drawing operations
 // with their rounding and clipping, and the 8 x 8 text cells of the graphics screen.
-#include "platform/screen.h"
+#include "machine/screen.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <utility>
 
-#include "platform/host.h"
-#include "platform/text_font.h"
+#include "machine/host.h"
+#include "machine/text_font.h"
 
 ScreenModel screen;
 

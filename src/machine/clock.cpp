@@ -1,10 +1,10 @@
 // The clocks of the machine and the one random sequence of the run.
-#include "platform/clock.h"
+#include "machine/clock.h"
 
 #include <cmath>
 #include <cstring>
 
-#include "platform/host.h"
+#include "machine/host.h"
 
 namespace {
 uint64_t randomState = 0x853c49e6748fea9bULL;
