@@ -4,7 +4,7 @@
 set(TEXT_FONT_SOURCE ${CMAKE_SOURCE_DIR}/data/font/textfont.txt)
 set(BOUNCETRON_TEXT_FONT_CPP ${CMAKE_BINARY_DIR}/generated/text_font_8x8.cpp)
 add_executable(bouncetron-textfont-embed ${CMAKE_SOURCE_DIR}/tools/font/text_font_embed.cpp
-  ${CMAKE_SOURCE_DIR}/tools/font/font_source.cpp ${CMAKE_SOURCE_DIR}/src/platform/tool_files.cpp)
+  ${CMAKE_SOURCE_DIR}/tools/font/font_source.cpp ${CMAKE_SOURCE_DIR}/src/writers/tool_files.cpp)
 target_include_directories(bouncetron-textfont-embed PRIVATE ${CMAKE_SOURCE_DIR}/tools/font
   ${CMAKE_SOURCE_DIR}/src)
 # At the top of the build folder, where the tests of its errors start it.

@@ -31,10 +31,3 @@ void FmEmulatorWrite(FmEmulator* emulator, uint8_t reg, uint8_t value);
 void FmEmulatorRender(FmEmulator* emulator, int16_t* stereoFrames, int frameCount);
 // False while the chip rests and its output is exact silence, rendered without emulating it.
 bool FmEmulatorSounding(const FmEmulator* emulator);
-
-// Renders the writes, each at its own sample, from time 0 to endNs, into a 16-bit stereo WAV.
-// False, with error "PATH: why", when the file could not be written whole; nothing is left then.
-bool RenderFmWritesToWav(const std::vector<FmRegisterWrite>& writes, int64_t endNs,
-                         const std::string& path, std::string& error);
-bool RenderFmWritesToWav(const std::vector<FmRegisterWrite>& writes, int64_t endNs,
-                         const std::string& path);

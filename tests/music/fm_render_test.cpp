@@ -4,6 +4,7 @@
 
 #include "music_test_support.h"
 #include "platform/fm_output.h"
+#include "writers/fm_wav.h"
 
 using namespace music_test;
 

@@ -8,6 +8,7 @@
 #include "music_test_support.h"
 #include "platform/fm_output.h"
 #include "sound_measure.h"
+#include "writers/fm_wav.h"
 
 using namespace music_test;
 using namespace sound_measure;

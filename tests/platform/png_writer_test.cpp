@@ -1,5 +1,5 @@
 // PNG files written from RGB bytes read back exactly, and bad requests leave no file.
-#include "platform/png_writer.h"
+#include "writers/png_writer.h"
 
 #include <gtest/gtest.h>
 #include <png.h>

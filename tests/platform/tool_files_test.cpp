@@ -1,6 +1,6 @@
 // Outputs of the tools replace their target whole or not at all, follow links to the file
 // they lead to, keep its permissions, and leave nothing of their own behind.
-#include "platform/tool_files.h"
+#include "writers/tool_files.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -9,7 +9,7 @@
 #include "font_preview.h"
 #include "font_source.h"
 #include "glyph_file.h"
-#include "platform/tool_files.h"
+#include "writers/tool_files.h"
 
 namespace {
 

@@ -10,11 +10,11 @@
 #include "machine/keyboard.h"
 #include "machine/screen.h"
 #include "match/serve.h"
-#include "platform/png_writer.h"
 #include "platform/replay/replay_host.h"
 #include "screens/setup_screens.h"
 #include "shell/game_state.h"
 #include "shell/main_menu.h"
+#include "writers/png_writer.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <sstream>
 #include <vector>
 
-#include "platform/tool_files.h"
+#include "writers/tool_files.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "font_source.h"
-#include "platform/tool_files.h"
+#include "writers/tool_files.h"
 
 namespace {
 

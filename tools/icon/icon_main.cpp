@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "match/game_icon.h"
-#include "platform/png_writer.h"
 #include "platform/replay/replay_host.h"
+#include "writers/png_writer.h"
 
 int main(int argc, char** argv) {
   char* end = nullptr;

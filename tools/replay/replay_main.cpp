@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "platform/replay/replay_host.h"
-#include "platform/tool_files.h"
 #include "shell/program.h"
+#include "writers/tool_files.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "music/song.h"
-#include "platform/tool_files.h"
+#include "writers/tool_files.h"
 
 namespace {
 

@@ -13,6 +13,7 @@
 #include "song_runner.h"
 #include "song_source.h"
 #include "song_verdict.h"
+#include "writers/fm_wav.h"
 #include "zevrin_file.h"
 
 namespace {

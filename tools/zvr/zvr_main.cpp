@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "build_settings.h"
-#include "platform/tool_files.h"
 #include "song_player.h"
+#include "writers/tool_files.h"
 #include "zvr_commands.h"
 
 namespace {

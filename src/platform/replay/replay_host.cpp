@@ -9,8 +9,9 @@
 
 #include "machine/host.h"
 #include "machine/screen.h"
-#include "platform/png_writer.h"
-#include "platform/tool_files.h"
+#include "writers/fm_wav.h"
+#include "writers/png_writer.h"
+#include "writers/tool_files.h"
 
 namespace {
 

@@ -21,11 +21,11 @@
 #include "machine/host.h"
 #include "platform/fm_stream.h"
 #include "platform/vgm_writer.h"
-#include "platform/wav_writer.h"
 #include "platform/window/capture_files.h"
 #include "platform/window/game_pause.h"
 #include "platform/window/key_queue.h"
 #include "platform/window/window_status.h"
+#include "writers/wav_writer.h"
 
 namespace {
 

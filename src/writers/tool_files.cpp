@@ -1,6 +1,6 @@
 // The files of the tools and the headless host. Kept free of the game library: the build runs
 // the text font embedder, which reads and writes through here, before that library exists.
-#include "platform/tool_files.h"
+#include "writers/tool_files.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,5 +1,5 @@
 // 16-bit PCM WAV files written a piece at a time, little-endian whatever the machine.
-#include "platform/wav_writer.h"
+#include "writers/wav_writer.h"
 
 #include <cerrno>
 #include <vector>

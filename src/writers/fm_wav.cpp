@@ -1,11 +1,12 @@
 // Offline rendering of a log of register writes: the same emulated chip as the window's,
 // each write applied at the sample of its own time, so the same log gives the same WAV.
+#include "writers/fm_wav.h"
+
 #include <algorithm>
 #include <array>
 
-#include "platform/fm_output.h"
 #include "platform/fm_stream.h"
-#include "platform/wav_writer.h"
+#include "writers/wav_writer.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/tool_files.h"
+#include "writers/tool_files.h"
 
 struct WavWriter {
   OutputFile file;  // the target is replaced only once the file is finished whole

@@ -1,12 +1,12 @@
 // PNG output through libpng's simplified writing interface, into a file that replaces its
 // target only once it is whole.
-#include "platform/png_writer.h"
+#include "writers/png_writer.h"
 
 #include <png.h>
 
 #include <cerrno>
 
-#include "platform/tool_files.h"
+#include "writers/tool_files.h"
 
 namespace {
 
