@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "display/palette.h"
+#include "fm/emulator.h"
 #include "machine/screen.h"
 #include "match/pacer.h"
 #include "match/rally.h"
@@ -15,7 +16,6 @@
 #include "match/sprites.h"
 #include "music/sequencer.h"
 #include "music/song.h"
-#include "platform/fm_output.h"
 #include "platform/replay/replay_host.h"
 #include "shell/game_state.h"
 #include "shell/main_menu.h"

@@ -5,7 +5,8 @@
 #include <algorithm>
 #include <array>
 
-#include "platform/fm_stream.h"
+#include "fm/emulator.h"
+#include "fm/stream.h"
 #include "writers/wav_writer.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/fm_output.h"
+#include "fm/register_write.h"
 
 // Renders the writes, each at its own sample, from time 0 to endNs, into a 16-bit stereo WAV.
 // False, with error "PATH: why", when the file could not be written whole; nothing is left then.

@@ -10,8 +10,8 @@
 #include <tuple>
 #include <vector>
 
+#include "fm/emulator.h"
 #include "music/fm_chip.h"
-#include "platform/fm_output.h"
 #include "sound_measure.h"
 
 using namespace sound_measure;

@@ -2,8 +2,9 @@
 #include <cstring>
 #include <vector>
 
+#include "fm/emulator.h"
+#include "fm/register_write.h"
 #include "music_test_support.h"
-#include "platform/fm_output.h"
 #include "writers/fm_wav.h"
 
 using namespace music_test;

@@ -1,8 +1,6 @@
 // The window's map from host time to the sound device's frames, fed with simulated
 // callbacks: jittery, now and then late, from a device whose clock runs fast or slow, or
 // from a driver with no clock but its own sleeps (SDL's disk driver).
-#include "platform/fm_sample_clock.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,6 +9,8 @@
 #include <ostream>
 #include <string>
 #include <vector>
+
+#include "fm/sample_clock.h"
 
 namespace {
 

@@ -1,11 +1,10 @@
 // Writes applied at their own frame whatever the buffer size: the property the window's
 // sound and the replay's WAV both rest on.
-#include "platform/fm_stream.h"
-
 #include <gtest/gtest.h>
 
 #include <vector>
 
+#include "fm/stream.h"
 #include "music/fm_chip.h"
 
 namespace {

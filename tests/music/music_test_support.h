@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "fm/register_write.h"
 #include "music/fm_chip.h"
 #include "music/song.h"
-#include "platform/fm_output.h"
 #include "platform/replay/replay_host.h"
 
 namespace music_test {

@@ -8,8 +8,8 @@
 #include <map>
 #include <sstream>
 
+#include "fm/emulator.h"
 #include "music_test_support.h"
-#include "platform/fm_output.h"
 #include "sound_measure.h"
 
 using namespace music_test;

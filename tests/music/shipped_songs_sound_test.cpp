@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
+#include "fm/emulator.h"
 #include "music/sequencer.h"
 #include "music/song.h"
 #include "music_test_support.h"
-#include "platform/fm_output.h"
 #include "sound_measure.h"
 #include "writers/fm_wav.h"
 

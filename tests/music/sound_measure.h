@@ -10,7 +10,7 @@
 #include <ostream>
 #include <vector>
 
-#include "platform/fm_output.h"
+#include "fm/emulator.h"
 
 namespace sound_measure {
 

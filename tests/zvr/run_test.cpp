@@ -12,7 +12,7 @@
 #include <memory>
 #include <sstream>
 
-#include "platform/fm_output_stage.h"
+#include "fm/output_stage.h"
 #include "zvr_tool.h"
 
 namespace {

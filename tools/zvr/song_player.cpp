@@ -10,10 +10,11 @@
 #include <thread>
 #include <vector>
 
+#include "fm/emulator.h"
+#include "fm/vgm_writer.h"
 #include "music/sequencer.h"
 #include "music/song.h"
 #include "platform/replay/replay_host.h"
-#include "platform/vgm_writer.h"
 #include "song_runner.h"
 
 namespace {

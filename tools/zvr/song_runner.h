@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/fm_output.h"
+#include "fm/register_write.h"
 
 // Starts the virtual clock at 0 (host calls free of cost), the clock of the day reading
 // startSeconds since midnight there, and loads the file with LoadSong; returns LoadSong's

@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "fm/vgm_writer.h"
 #include "music/song.h"
 #include "platform/replay/replay_host.h"
-#include "platform/vgm_writer.h"
 #include "song_compiler.h"
 #include "song_dump.h"
 #include "song_runner.h"

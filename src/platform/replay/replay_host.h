@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/fm_output.h"
+#include "fm/register_write.h"
 
 // Virtual time taken by each kind of host call, in nanoseconds. The defaults make the
 // pacer calibrate to about 54,925 iterations a tick, so a rally frame at gameSpeed 2.0

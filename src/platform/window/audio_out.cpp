@@ -12,9 +12,9 @@
 #include <chrono>
 #include <cmath>
 
-#include "platform/fm_output.h"
-#include "platform/fm_sample_clock.h"
-#include "platform/fm_stream.h"
+#include "fm/emulator.h"
+#include "fm/sample_clock.h"
+#include "fm/stream.h"
 #include "platform/window/player_sound.h"
 #include "platform/window/quiet_stderr.h"
 

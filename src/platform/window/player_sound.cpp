@@ -6,7 +6,7 @@
 #include <array>
 #include <atomic>
 
-#include "platform/fm_output.h"
+#include "fm/emulator.h"
 
 namespace {
 

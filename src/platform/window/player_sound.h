@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "platform/fm_stream.h"
+#include "fm/stream.h"
 
 // Any thread; they take effect on the next buffer, over a few milliseconds.
 void SetSoundVolume(int percent);  // held to 0..100

@@ -18,9 +18,9 @@
 #include <string>
 #include <thread>
 
+#include "fm/stream.h"
+#include "fm/vgm_writer.h"
 #include "machine/host.h"
-#include "platform/fm_stream.h"
-#include "platform/vgm_writer.h"
 #include "platform/window/capture_files.h"
 #include "platform/window/game_pause.h"
 #include "platform/window/key_queue.h"

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/fm_output.h"
+#include "fm/register_write.h"
 
 // Main thread: starts a recording, or stops the one going. The game thread does it at its
 // next key poll, between two of its writes.

@@ -8,7 +8,7 @@
 // voices keyed on together at 32 Hz would overshoot by 2 dB), and a Bessel's 0.69, which
 // never rings but takes 3 dB from the lowest note of block 1 (34 Hz); here that note loses
 // 2.3 dB, 55 Hz 0.7 dB, and a key-on overshoots by 0.8 dB at most.
-#include "platform/fm_output_stage.h"
+#include "fm/output_stage.h"
 
 #include <algorithm>
 #include <cmath>

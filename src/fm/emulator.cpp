@@ -12,6 +12,8 @@
 // the rest is heard on its own sample as ever. Whether the chip rests is asked only on a
 // fixed grid of stream frames, and a write ends the rest at once: so the sound depends on
 // the writes and their frames alone, never on the sizes of the buffers it is rendered in.
+#include "fm/emulator.h"
+
 #include <algorithm>
 #include <array>
 #include <atomic>
@@ -20,9 +22,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/fm_cores.h"
-#include "platform/fm_output.h"
-#include "platform/fm_output_stage.h"
+#include "fm/cores.h"
+#include "fm/output_stage.h"
 
 namespace {
 constexpr int restGridFrames = 256;  // 5.8 ms at 44.1 kHz

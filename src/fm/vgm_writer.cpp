@@ -1,5 +1,5 @@
 // VGM writing: the header of a YM3812 at its NTSC clock, 0x5A writes, 0x61 waits, 0x66 end.
-#include "platform/vgm_writer.h"
+#include "fm/vgm_writer.h"
 
 #include <algorithm>
 

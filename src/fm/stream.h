@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "platform/fm_output.h"
+#include "fm/emulator.h"
 
 struct FmStream {
   FmEmulator* emulator = nullptr;

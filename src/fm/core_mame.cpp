@@ -14,7 +14,7 @@ extern "C" {
 #include <algorithm>
 #include <array>
 
-#include "platform/fm_cores.h"
+#include "fm/cores.h"
 
 namespace {
 constexpr int coreCount = 3;  // cores of three chip channels each

@@ -10,7 +10,7 @@ extern "C" {
 
 #include <array>
 
-#include "platform/fm_cores.h"
+#include "fm/cores.h"
 
 namespace {
 constexpr uint32_t chipRateHz = 49716;

@@ -1,5 +1,5 @@
 // The emulated chip rendered a buffer at a time, each register write at its own frame.
-#include "platform/fm_stream.h"
+#include "fm/stream.h"
 
 #include <algorithm>
 #include <cstring>

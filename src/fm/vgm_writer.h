@@ -2,10 +2,11 @@
 // (AdPlug among them) can play what the game would.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
-#include "platform/fm_output.h"
+#include "fm/register_write.h"
 
 inline constexpr int vgmSampleRate = 44100;
 inline constexpr uint32_t vgmYm3812ClockHz = 3579545;

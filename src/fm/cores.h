@@ -1,4 +1,4 @@
-// The two emulations of the YM3812 behind the emulator (fm_emulator.cpp): each takes the
+// The two emulations of the YM3812 behind the emulator (emulator.cpp): each takes the
 // chip's register writes and gives its raw mono sum, unclipped, at the output's sample rate.
 #pragma once
 

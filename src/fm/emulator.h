@@ -1,15 +1,8 @@
-// The FM chip as the machine sees it: timed register writes and their emulation into sound.
+// The emulated YM3812 with its output stage: register writes in, stereo 16-bit frames out,
+// on the core the environment or the caller picks.
 #pragma once
 
 #include <cstdint>
-#include <string>
-#include <vector>
-
-struct FmRegisterWrite {
-  int64_t timeNs = 0;  // host time of the write, nanoseconds since program start
-  uint8_t reg = 0;
-  uint8_t value = 0;
-};
 
 inline constexpr int fmSampleRate = 44100;
 

@@ -11,7 +11,7 @@
 //   the one before being long. The loop follows them closely.
 // A callback far off the estimate is held back until the next shows whether the device
 // really moved.
-#include "platform/fm_sample_clock.h"
+#include "fm/sample_clock.h"
 
 #include <algorithm>
 #include <cmath>
