@@ -9,6 +9,7 @@
 
 #include "display/palette.h"
 #include "fm/emulator.h"
+#include "hosts/replay/replay_host.h"
 #include "machine/screen.h"
 #include "match/pacer.h"
 #include "match/rally.h"
@@ -16,7 +17,6 @@
 #include "match/sprites.h"
 #include "music/sequencer.h"
 #include "music/song.h"
-#include "platform/replay/replay_host.h"
 #include "shell/game_state.h"
 #include "shell/main_menu.h"
 #include "shell/program.h"

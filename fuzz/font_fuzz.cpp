@@ -9,8 +9,8 @@
 #include <string>
 
 #include "display/glyph_font.h"
+#include "hosts/replay/replay_host.h"
 #include "machine/screen.h"
-#include "platform/replay/replay_host.h"
 
 namespace {
 void NeverEnds() {}

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/replay/replay_host.h"
+#include "hosts/replay/replay_host.h"
 
 namespace {
 

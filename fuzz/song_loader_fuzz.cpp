@@ -7,9 +7,9 @@
 #include <cstdlib>
 #include <string>
 
+#include "hosts/replay/replay_host.h"
 #include "music/sequencer.h"
 #include "music/song.h"
-#include "platform/replay/replay_host.h"
 
 namespace {
 void NeverEnds() {}

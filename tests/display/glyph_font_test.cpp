@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "display/display_fixture.h"
-#include "platform/replay/replay_host.h"
+#include "hosts/replay/replay_host.h"
 
 namespace {
 

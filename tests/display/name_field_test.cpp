@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "display/display_fixture.h"
+#include "hosts/replay/replay_host.h"
 #include "machine/keyboard.h"
-#include "platform/replay/replay_host.h"
 
 namespace {
 

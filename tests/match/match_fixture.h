@@ -11,10 +11,10 @@
 
 #include "display/glyph_font.h"
 #include "display/palette.h"
+#include "hosts/replay/replay_host.h"
 #include "machine/screen.h"
 #include "match/pacer.h"
 #include "match/sprites.h"
-#include "platform/replay/replay_host.h"
 #include "shell/game_state.h"
 #include "shell/headless.h"
 #include "shell/program.h"

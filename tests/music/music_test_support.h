@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "fm/register_write.h"
+#include "hosts/replay/replay_host.h"
 #include "music/fm_chip.h"
 #include "music/song.h"
-#include "platform/replay/replay_host.h"
 
 namespace music_test {
 

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/replay/replay_host.h"
+#include "hosts/replay/replay_host.h"
 #include "shell/headless.h"
 
 namespace {

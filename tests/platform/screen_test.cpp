@@ -7,8 +7,8 @@
 #include <set>
 #include <utility>
 
+#include "hosts/replay/replay_host.h"
 #include "machine/text_font.h"
-#include "platform/replay/replay_host.h"
 #include "shell/headless.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/replay/replay_host.h"
+#include "hosts/replay/replay_host.h"
 #include "shell/program.h"
 
 inline void FailOnStarvedKeyWait() {

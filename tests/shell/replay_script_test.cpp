@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/replay/replay_host.h"
+#include "hosts/replay/replay_host.h"
 
 namespace {
 

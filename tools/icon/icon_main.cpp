@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "hosts/replay/replay_host.h"
 #include "match/game_icon.h"
-#include "platform/replay/replay_host.h"
 #include "writers/png_writer.h"
 
 int main(int argc, char** argv) {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/replay/replay_host.h"
+#include "hosts/replay/replay_host.h"
 #include "shell/program.h"
 #include "writers/tool_files.h"
 

@@ -12,9 +12,9 @@
 
 #include "fm/emulator.h"
 #include "fm/vgm_writer.h"
+#include "hosts/replay/replay_host.h"
 #include "music/sequencer.h"
 #include "music/song.h"
-#include "platform/replay/replay_host.h"
 #include "song_runner.h"
 
 namespace {

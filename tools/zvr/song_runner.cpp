@@ -4,10 +4,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "hosts/replay/replay_host.h"
 #include "machine/clock.h"
 #include "music/sequencer.h"
 #include "music/song.h"
-#include "platform/replay/replay_host.h"
 
 namespace {
 

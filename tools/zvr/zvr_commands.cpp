@@ -6,8 +6,8 @@
 #include <cstdio>
 
 #include "fm/vgm_writer.h"
+#include "hosts/replay/replay_host.h"
 #include "music/song.h"
-#include "platform/replay/replay_host.h"
 #include "song_compiler.h"
 #include "song_dump.h"
 #include "song_runner.h"

@@ -3,8 +3,8 @@
 #include <cstdlib>
 #include <map>
 
+#include "hosts/replay/replay_host.h"
 #include "machine/keyboard.h"
-#include "platform/replay/replay_host.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The headless host: a virtual clock advanced by the game's own host calls, a scripted key
 // queue, PNG snaps of the screen model, and a log of every FM register write.
-#include "platform/replay/replay_host.h"
+#include "hosts/replay/replay_host.h"
 
 #include <cstdint>
 #include <cstdio>
