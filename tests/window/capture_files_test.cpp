@@ -10,7 +10,7 @@
 #include <string>
 
 // The test binaries link the headless host only, so the naming is compiled in here.
-#include "platform/window/capture_files.cpp"
+#include "hosts/window/player/capture_files.cpp"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 // The test binaries link the headless host only, so the table is compiled in here.
-#include "platform/window/controller_keys.cpp"
+#include "hosts/window/input/controller_keys.cpp"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <random>
 
 // The test binaries link the headless host only, so the scaler is compiled in here.
-#include "platform/window/crisp_scale.cpp"
+#include "hosts/window/display/crisp_scale.cpp"
 
 namespace {
 

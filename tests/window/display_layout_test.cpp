@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 // The test binaries link the headless host only, so the layout is compiled in here.
-#include "platform/window/display_layout.cpp"
+#include "hosts/window/display/layout.cpp"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 // The test binaries link the headless host only, so the check is compiled in here.
-#include "platform/window/display_software_gl.cpp"
+#include "hosts/window/display/software_gl.cpp"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 // The test binaries link the headless host only, so the hand-over is compiled in here.
-#include "platform/window/frame_handover.cpp"
+#include "hosts/window/display/frame_handover.cpp"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 // The test binaries link the headless host only, so the key map is compiled in here.
-#include "platform/window/key_map.cpp"
+#include "hosts/window/input/key_map.cpp"
 
 namespace {
 

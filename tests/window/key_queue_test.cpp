@@ -7,7 +7,7 @@
 #include <vector>
 
 // The test binaries link the headless host only, so the queue is compiled in here.
-#include "platform/window/key_queue.cpp"
+#include "hosts/window/input/key_queue.cpp"
 
 namespace {
 

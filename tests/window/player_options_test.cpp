@@ -7,7 +7,7 @@
 #include <vector>
 
 // The test binaries link the headless host only, so the options are compiled in here.
-#include "platform/window/player_options.cpp"
+#include "hosts/window/player/player_options.cpp"
 
 namespace {
 

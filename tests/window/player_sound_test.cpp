@@ -6,7 +6,7 @@
 #include <vector>
 
 // The test binaries link the headless host only, so the shaping is compiled in here.
-#include "platform/window/player_sound.cpp"
+#include "hosts/window/audio/player_sound.cpp"
 
 namespace {
 

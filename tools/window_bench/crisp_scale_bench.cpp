@@ -6,9 +6,9 @@
 #include <random>
 #include <vector>
 
+#include "hosts/window/display/crisp_scale.h"
+#include "hosts/window/display/layout.h"
 #include "machine/screen.h"
-#include "platform/window/crisp_scale.h"
-#include "platform/window/display_layout.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <chrono>
 #include <thread>
 
-#include "platform/window/frame_handover.h"
+#include "hosts/window/display/frame_handover.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <cstdlib>
 #include <string>
 
+#include "hosts/window/player/game_pause.h"
+#include "hosts/window/player/recording.h"
 #include "machine/host.h"
-#include "platform/window/game_pause.h"
-#include "platform/window/recording.h"
 
 namespace {
 

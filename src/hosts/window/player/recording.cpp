@@ -1,0 +1,297 @@
+// Recordings: the game thread notes every register write with its time on the game's own
+// clock (which a pause stops); a writer thread of their own renders them through the
+// emulated chip into the WAV as they come, and writes the VGM when the recording stops.
+// Neither file is touched by the game thread, and the sound device plays no part, so a
+// recording is the same with or without one.
+#include "hosts/window/player/recording.h"
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "fm/stream.h"
+#include "fm/vgm_writer.h"
+#include "hosts/window/input/key_queue.h"
+#include "hosts/window/player/capture_files.h"
+#include "hosts/window/player/game_pause.h"
+#include "hosts/window/player/window_status.h"
+#include "machine/host.h"
+#include "writers/wav_writer.h"
+
+namespace {
+
+constexpr int renderChunkFrames = 4096;
+// The writer takes what has come this often; the game thread never waits for it.
+constexpr auto writerPeriod = std::chrono::milliseconds(100);
+
+const char* LookUpEnvironment(const char* name) {
+  return std::getenv(name);
+}
+
+// The first sample at or after a time, as the replay's WAV places its writes.
+int64_t FrameAt(int64_t timeNs) {
+  if (timeNs <= 0) return 0;
+  return static_cast<int64_t>((static_cast<__int128>(timeNs) * fmSampleRate + 999999999) /
+                              1000000000);
+}
+
+struct Session {
+  // Guarded by sessionMutex.
+  std::vector<FmRegisterWrite> arrived;
+  bool ended = false;
+  int64_t endNs = 0;
+  // Writer thread only.
+  bool opened = false;
+  bool failed = false;
+  std::string wavPath, vgmPath;
+  std::vector<FmRegisterWrite> all;  // for the VGM
+  FmStream stream;
+  WavWriter wav;
+  bool wavFull = false;
+  std::array<int16_t, 2 * renderChunkFrames> frames{};
+};
+
+std::atomic<bool> recordingWanted{false};
+
+// Game thread only.
+struct GameSide {
+  uint8_t values[256] = {};
+  bool written[256] = {};
+  bool active = false;
+  int64_t startNs = 0;
+  std::shared_ptr<Session> session;
+  // Also read by FinishRecordings, which ends a recording the game thread cannot.
+  std::atomic<int64_t> lastWriteNs{0};
+};
+// What the threads share is never destroyed: the process may end on any thread while the
+// writer and the game thread still use it.
+GameSide& gameSide = *new GameSide;
+
+std::mutex& sessionMutex = *new std::mutex;
+std::condition_variable& sessionsChanged = *new std::condition_variable;
+// Guarded by sessionMutex: the writer's queue.
+auto& sessions = *new std::deque<std::shared_ptr<Session>>;
+bool writerIdle = true;                  // guarded by sessionMutex
+bool writerQuits = false;                // guarded by sessionMutex
+std::thread& writer = *new std::thread;  // started and joined by the main thread
+
+int64_t GameNowNs() {
+  return HostNowNanoseconds(HostClockUse::ClockRead);
+}
+
+std::string Duration(int64_t ns) {
+  const int64_t seconds = ns / 1000000000;
+  char text[32];
+  std::snprintf(text, sizeof text, "%lld:%02lld", static_cast<long long>(seconds / 60),
+                static_cast<long long>(seconds % 60));
+  return text;
+}
+
+void RenderTo(Session& session, int64_t frame) {
+  while (!session.wavFull && session.stream.renderedFrames < frame) {
+    const int count = static_cast<int>(
+        std::min<int64_t>(frame - session.stream.renderedFrames, renderChunkFrames));
+    FmBuffer buffer = BeginFmBuffer(session.stream, session.frames.data(), count);
+    FinishFmBuffer(session.stream, buffer);
+    // A WAV's sizes are 32-bit: a very long recording keeps its VGM whole and its WAV cut.
+    if (!WriteWavFrames(session.wav, session.frames.data(), count)) session.wavFull = true;
+  }
+}
+
+void Fail(Session& session, const std::string& error) {
+  session.failed = true;
+  std::fprintf(stderr, "bouncetron: no recording: %s\n", error.c_str());
+  AnnounceInTitle("no recording: " + error);
+  // The game thread lets this recording go at its next key poll.
+  recordingWanted.store(false);
+  WakeKeyWaiter();
+  WakePausedGame();
+}
+
+void Open(Session& session) {
+  session.opened = true;
+  const std::string folder = CaptureFolder(CaptureKind::Music, LookUpEnvironment);
+  CaptureFiles files;
+  std::string error;
+  if (!CreateCaptureFiles(folder, LocalTimeNow(), {".wav", ".vgm"}, files, error)) {
+    Fail(session, error);
+    return;
+  }
+  session.wavPath = files.paths[0];
+  session.vgmPath = files.paths[1];
+  if (!OpenWav(session.wav, session.wavPath, fmSampleRate, 2)) {
+    CloseWav(session.wav);
+    std::remove(session.wavPath.c_str());
+    std::remove(session.vgmPath.c_str());
+    Fail(session, "cannot write " + session.wavPath);
+    return;
+  }
+  session.stream.emulator = CreateFmEmulator(fmSampleRate);
+  AnnounceInTitle("recording to " + ShortPath(session.wavPath, LookUpEnvironment) + " and .vgm");
+}
+
+bool WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (file == nullptr) return false;
+  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+  return (std::fclose(file) == 0) && written;
+}
+
+void Finish(Session& session, int64_t endNs) {
+  RenderTo(session, FrameAt(endNs));
+  DestroyFmEmulator(session.stream.emulator);
+  session.stream.emulator = nullptr;
+  const bool wavWritten = CloseWav(session.wav);
+  const bool vgmWritten = WriteBytes(session.vgmPath, EncodeVgm(session.all, endNs));
+  if (!wavWritten || !vgmWritten) {
+    const std::string& path = wavWritten ? session.vgmPath : session.wavPath;
+    std::fprintf(stderr, "bouncetron: the recording is not whole: cannot write %s\n", path.c_str());
+    AnnounceInTitle("cannot write " + ShortPath(path, LookUpEnvironment));
+    return;
+  }
+  AnnounceInTitle("recorded " + Duration(endNs) + " in " +
+                  ShortPath(session.wavPath, LookUpEnvironment) + " and .vgm");
+}
+
+void RunWriter() {
+  std::unique_lock<std::mutex> lock(sessionMutex);
+  while (!writerQuits) {
+    sessionsChanged.wait_for(lock, writerPeriod);
+    while (!sessions.empty()) {
+      const std::shared_ptr<Session> current = sessions.front();
+      Session& session = *current;
+      std::vector<FmRegisterWrite> arrived;
+      arrived.swap(session.arrived);
+      const bool ended = session.ended;
+      const int64_t endNs = session.endNs;
+      writerIdle = false;
+      lock.unlock();
+      if (!session.opened) Open(session);
+      if (!session.failed) {
+        for (const FmRegisterWrite& write : arrived) {
+          RenderTo(session, FrameAt(write.timeNs));
+          FmEmulatorWrite(session.stream.emulator, write.reg, write.value);
+          session.all.push_back(write);
+        }
+        if (ended) Finish(session, endNs);
+      }
+      lock.lock();
+      writerIdle = true;
+      if (!ended) break;
+      sessions.pop_front();
+      sessionsChanged.notify_all();
+    }
+  }
+}
+
+// The writer sleeps between recordings, until FinishRecordings ends it.
+void StartWriterOnce() {
+  if (!writer.joinable()) writer = std::thread(RunWriter);
+}
+
+// Game thread.
+void BeginRecording() {
+  auto session = std::make_shared<Session>();
+  session->arrived = ChipStateWrites(gameSide.values, gameSide.written);
+  gameSide.session = session;
+  gameSide.startNs = GameNowNs();
+  gameSide.lastWriteNs.store(0);
+  gameSide.active = true;
+  {
+    const std::lock_guard<std::mutex> lock(sessionMutex);
+    sessions.push_back(session);
+  }
+  sessionsChanged.notify_all();
+}
+
+void EndRecording(int64_t endNs) {
+  {
+    const std::lock_guard<std::mutex> lock(sessionMutex);
+    gameSide.session->ended = true;
+    gameSide.session->endNs = endNs;
+  }
+  sessionsChanged.notify_all();
+  gameSide.active = false;
+  gameSide.session = nullptr;
+}
+
+}  // namespace
+
+std::vector<FmRegisterWrite> ChipStateWrites(const uint8_t (&values)[256],
+                                             const bool (&written)[256]) {
+  // Sounding notes are keyed on (0xB0 to 0xB8) and the rhythm voices struck (0xBD) only
+  // once everything they sound with is in place.
+  const auto last = [](int reg) { return (reg >= 0xB0 && reg <= 0xB8) || reg == 0xBD; };
+  std::vector<FmRegisterWrite> writes;
+  for (int pass = 0; pass < 2; ++pass) {
+    for (int reg = 1; reg < 256; ++reg) {
+      if (written[reg] && last(reg) == (pass == 1)) {
+        writes.push_back(FmRegisterWrite{0, static_cast<uint8_t>(reg), values[reg]});
+      }
+    }
+  }
+  return writes;
+}
+
+void ToggleRecording() {
+  StartWriterOnce();
+  recordingWanted.store(!recordingWanted.load());
+  // A game waiting for a key, or paused, comes round to start or stop it at once.
+  WakeKeyWaiter();
+  WakePausedGame();
+}
+
+bool RecordingWanted() {
+  return recordingWanted.load();
+}
+
+void ServeRecordingRequests() {
+  const bool wanted = recordingWanted.load(std::memory_order_relaxed);
+  if (wanted == gameSide.active) return;
+  if (wanted) {
+    BeginRecording();
+  } else {
+    EndRecording(GameNowNs() - gameSide.startNs);
+  }
+}
+
+void RecordFmWrite(uint8_t reg, uint8_t value) {
+  gameSide.values[reg] = value;
+  gameSide.written[reg] = true;
+  if (!gameSide.active) return;
+  const int64_t timeNs = std::max(GameNowNs() - gameSide.startNs,
+                                  gameSide.lastWriteNs.load(std::memory_order_relaxed));
+  gameSide.lastWriteNs.store(timeNs, std::memory_order_relaxed);
+  const std::lock_guard<std::mutex> lock(sessionMutex);
+  // A recording the program's end has closed takes nothing more.
+  if (!gameSide.session->ended) {
+    gameSide.session->arrived.push_back(FmRegisterWrite{timeNs, reg, value});
+  }
+}
+
+void FinishRecordings() {
+  if (!writer.joinable()) return;
+  {
+    std::unique_lock<std::mutex> lock(sessionMutex);
+    // The game thread is done or about to be ended with the program: a recording still
+    // going ends at its last write. Writes it might still make are not waited for.
+    if (!sessions.empty() && !sessions.back()->ended) {
+      sessions.back()->ended = true;
+      sessions.back()->endNs = gameSide.lastWriteNs.load();
+    }
+    sessionsChanged.notify_all();
+    sessionsChanged.wait(lock, [] { return sessions.empty() && writerIdle; });
+    writerQuits = true;
+  }
+  sessionsChanged.notify_all();
+  writer.join();
+}

@@ -1,0 +1,83 @@
+// Screenshots through libpng's simplified writing interface, into files made new for them.
+#include "hosts/window/player/screenshots.h"
+
+#include <png.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+
+#include "hosts/window/player/capture_files.h"
+#include "hosts/window/player/window_status.h"
+#include "machine/screen.h"
+
+namespace {
+
+const char* LookUpEnvironment(const char* name) {
+  return std::getenv(name);
+}
+
+bool WritePngFile(const std::string& path, png_image& image, const void* pixels, int rowBytes,
+                  const void* colourMap) {
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (file == nullptr) return false;
+  const bool written = png_image_write_to_stdio(&image, file, 0, pixels, rowBytes, colourMap) != 0;
+  png_image_free(&image);
+  return (std::fclose(file) == 0) && written;
+}
+
+bool WriteRgbPng(const std::string& path, const std::vector<uint8_t>& rgb, int width, int height) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  image.width = static_cast<png_uint_32>(width);
+  image.height = static_cast<png_uint_32>(height);
+  image.format = PNG_FORMAT_RGB;
+  // A window-sized picture is large; the player is waiting for the next frame, not for
+  // the smallest file.
+  image.flags = PNG_IMAGE_FLAG_FAST;
+  return WritePngFile(path, image, rgb.data(), width * 3, nullptr);
+}
+
+}  // namespace
+
+bool WriteIndexedScreenPng(const std::string& path, const HandedFrame& frame) {
+  std::array<uint8_t, 256 * 3> colourMap{};
+  for (int entry = 0; entry < 256; ++entry) {
+    for (int c = 0; c < 3; ++c) {
+      colourMap[3 * entry + c] = WidenPaletteComponent(frame.palette[entry][c]);
+    }
+  }
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  image.width = screenWidth;
+  image.height = screenHeight;
+  image.format = PNG_FORMAT_RGB_COLORMAP;
+  image.colormap_entries = 256;
+  return WritePngFile(path, image, frame.pixels.data(), screenWidth, colourMap.data());
+}
+
+void TakeScreenshot(const HandedFrame& frame, const std::vector<uint8_t>& shown, int shownWidth,
+                    int shownHeight) {
+  const bool haveShown = !shown.empty() && shownWidth > 0 && shownHeight > 0;
+  std::vector<std::string> suffixes = {".png"};
+  if (haveShown) suffixes.push_back("-window.png");
+  const std::string folder = CaptureFolder(CaptureKind::Pictures, LookUpEnvironment);
+  CaptureFiles files;
+  std::string error;
+  bool written = CreateCaptureFiles(folder, LocalTimeNow(), suffixes, files, error);
+  if (written && !WriteIndexedScreenPng(files.paths[0], frame)) {
+    error = "cannot write " + files.paths[0];
+    written = false;
+  }
+  if (written && haveShown && !WriteRgbPng(files.paths[1], shown, shownWidth, shownHeight)) {
+    error = "cannot write " + files.paths[1];
+    written = false;
+  }
+  if (!written) {
+    for (const std::string& path : files.paths) std::remove(path.c_str());
+    std::fprintf(stderr, "bouncetron: no screenshot: %s\n", error.c_str());
+    AnnounceInTitle("no screenshot: " + error);
+    return;
+  }
+  AnnounceInTitle("screenshot " + ShortPath(files.paths[0], LookUpEnvironment));
+}
