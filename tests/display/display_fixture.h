@@ -10,7 +10,7 @@
 
 #include "display/glyph_font.h"
 #include "machine/screen.h"
-#include "shell/headless.h"
+#include "support/headless.h"
 
 using Point = std::pair<int, int>;
 

@@ -3,7 +3,7 @@
 
 #include "machine/clock.h"
 #include "machine/keyboard.h"
-#include "match_fixture.h"
+#include "support/match_fixture.h"
 
 namespace {
 

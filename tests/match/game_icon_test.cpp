@@ -5,7 +5,7 @@
 
 #include <cstdlib>
 
-#include "match_fixture.h"
+#include "support/match_fixture.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "machine/clock.h"
-#include "match_fixture.h"
+#include "support/match_fixture.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "machine/keyboard.h"
 #include "match/serve.h"
-#include "match_fixture.h"
+#include "support/match_fixture.h"
 
 namespace {
 

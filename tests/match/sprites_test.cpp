@@ -1,7 +1,7 @@
 // The sprites' exact pictures, their borders that wipe old copies, and the court lines.
 #include <algorithm>
 
-#include "match_fixture.h"
+#include "support/match_fixture.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The register sequences the game writes to the FM chip.
 #include "music/fm_chip.h"
 
-#include "music_test_support.h"
+#include "support/music_test_support.h"
 
 using namespace music_test;
 

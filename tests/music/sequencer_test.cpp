@@ -3,7 +3,7 @@
 #include "music/sequencer.h"
 
 #include "music/song.h"
-#include "music_test_support.h"
+#include "support/music_test_support.h"
 
 using namespace music_test;
 

@@ -6,8 +6,8 @@
 #include "fm/emulator.h"
 #include "music/sequencer.h"
 #include "music/song.h"
-#include "music_test_support.h"
-#include "sound_measure.h"
+#include "support/music_test_support.h"
+#include "support/sound_measure.h"
 #include "writers/fm_wav.h"
 
 using namespace music_test;

@@ -9,8 +9,8 @@
 #include "machine/keyboard.h"
 #include "machine/screen.h"
 #include "music/song.h"
-#include "music_test_support.h"
 #include "shell/game_state.h"
+#include "support/music_test_support.h"
 
 using namespace music_test;
 

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "music/music_test_support.h"
 #include "music/sequencer.h"
 #include "music/song.h"
+#include "support/music_test_support.h"
 
 using namespace music_test;
 

@@ -15,7 +15,7 @@ trap 'rm -rf "$work"' EXIT
 cd "$work"
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-cp "$BOUNCETRON_SOURCE_DIR/tests/zvr/fixtures/two_voices.song" a.song
+cp "$BOUNCETRON_SOURCE_DIR/tests/tools/zvr/fixtures/two_voices.song" a.song
 cp "$BOUNCETRON_SOURCE_DIR/data/font/glyphs.txt" glyphs.txt
 cp "$BOUNCETRON_SOURCE_DIR/data/font/textfont.txt" text.txt
 cp "$BOUNCETRON_DATA_DIR/basefont.dat" basefont.dat

@@ -2,13 +2,13 @@
 // on; the name, controls, difficulty, reading and match-end screens leave it standing still.
 #include <functional>
 
-#include "../match/match_fixture.h"
 #include "machine/keyboard.h"
 #include "match/rally.h"
 #include "match/serve.h"
 #include "music/sequencer.h"
 #include "music/song.h"
 #include "screens/setup_screens.h"
+#include "support/match_fixture.h"
 
 namespace {
 

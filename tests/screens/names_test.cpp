@@ -1,7 +1,7 @@
 // The name screens and the scoreboard labels made from the typed names.
-#include "../match/match_fixture.h"
 #include "machine/keyboard.h"
 #include "screens/setup_screens.h"
+#include "support/match_fixture.h"
 
 namespace {
 

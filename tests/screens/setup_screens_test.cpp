@@ -3,8 +3,8 @@
 
 #include <algorithm>
 
-#include "../match/match_fixture.h"
 #include "machine/keyboard.h"
+#include "support/match_fixture.h"
 
 namespace {
 

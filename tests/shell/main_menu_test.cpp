@@ -3,7 +3,7 @@
 #include "machine/keyboard.h"
 #include "machine/screen.h"
 #include "shell/game_state.h"
-#include "shell/headless.h"
+#include "support/headless.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "machine/screen.h"
 #include "match/sprites.h"
 #include "shell/game_state.h"
-#include "shell/headless.h"
+#include "support/headless.h"
 
 namespace {
 

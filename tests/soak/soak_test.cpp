@@ -11,8 +11,8 @@
 #include "match/rally.h"
 #include "match/serve.h"
 #include "shell/game_state.h"
-#include "shell/headless.h"
 #include "shell/main_menu.h"
+#include "support/headless.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <sstream>
 
-#include "zvr/zvr_tool.h"
+#include "support/zvr_tool.h"
 
 namespace {
 

@@ -1,10 +1,11 @@
 // Writes applied at their own frame whatever the buffer size: the property the window's
 // sound and the replay's WAV both rest on.
+#include "fm/stream.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "fm/stream.h"
 #include "music/fm_chip.h"
 
 namespace {

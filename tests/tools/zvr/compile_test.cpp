@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <tuple>
 
-#include "zvr_tool.h"
+#include "support/zvr_tool.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 
 #include "fm/emulator.h"
 #include "music/fm_chip.h"
-#include "sound_measure.h"
+#include "support/sound_measure.h"
 
 using namespace sound_measure;
 

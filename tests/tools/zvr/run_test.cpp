@@ -13,7 +13,7 @@
 #include <sstream>
 
 #include "fm/output_stage.h"
-#include "zvr_tool.h"
+#include "support/zvr_tool.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <sstream>
 
 #include "fm/emulator.h"
-#include "music_test_support.h"
-#include "sound_measure.h"
+#include "support/music_test_support.h"
+#include "support/sound_measure.h"
 
 using namespace music_test;
 

@@ -1,5 +1,7 @@
 // The emulated chip as a YM3812, on each core: its pitch, its waveform rule, a mix that never
 // clips, and the one level both cores are brought to.
+#include "fm/emulator.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,9 +12,8 @@
 #include <tuple>
 #include <vector>
 
-#include "fm/emulator.h"
 #include "music/fm_chip.h"
-#include "sound_measure.h"
+#include "support/sound_measure.h"
 
 using namespace sound_measure;
 

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "hosts/replay/replay_host.h"
-#include "shell/headless.h"
+#include "support/headless.h"
 
 namespace {
 

@@ -22,7 +22,7 @@ struct ToolRun {
 };
 
 inline std::string ZvrFixture(const std::string& name) {
-  return std::string(BOUNCETRON_SOURCE_DIR) + "/tests/zvr/fixtures/" + name;
+  return std::string(BOUNCETRON_SOURCE_DIR) + "/tests/tools/zvr/fixtures/" + name;
 }
 
 // The source of every song the game ships; none while the songs folder does not exist.

@@ -16,8 +16,8 @@
 #include "match/pacer.h"
 #include "match/sprites.h"
 #include "shell/game_state.h"
-#include "shell/headless.h"
 #include "shell/program.h"
+#include "support/headless.h"
 
 // A loop that waits for a key the test never queued, or one that never ends, must fail the
 // test rather than hang it.

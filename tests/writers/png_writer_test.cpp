@@ -6,7 +6,7 @@
 
 #include <filesystem>
 
-#include "shell/headless.h"
+#include "support/headless.h"
 
 namespace {
 

@@ -1,11 +1,12 @@
 // The replay's WAV: each register write heard at its own sample, the same every time.
+#include "writers/fm_wav.h"
+
 #include <cstring>
 #include <vector>
 
 #include "fm/emulator.h"
 #include "fm/register_write.h"
-#include "music_test_support.h"
-#include "writers/fm_wav.h"
+#include "support/music_test_support.h"
 
 using namespace music_test;
 

@@ -10,7 +10,7 @@
 #include <iterator>
 #include <set>
 
-#include "shell/headless.h"
+#include "support/headless.h"
 
 namespace {
 

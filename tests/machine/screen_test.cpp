@@ -9,7 +9,7 @@
 
 #include "hosts/replay/replay_host.h"
 #include "machine/text_font.h"
-#include "shell/headless.h"
+#include "support/headless.h"
 
 namespace {
 

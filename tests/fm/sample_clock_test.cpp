@@ -1,6 +1,8 @@
 // The window's map from host time to the sound device's frames, fed with simulated
 // callbacks: jittery, now and then late, from a device whose clock runs fast or slow, or
 // from a driver with no clock but its own sleeps (SDL's disk driver).
+#include "fm/sample_clock.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,8 +11,6 @@
 #include <ostream>
 #include <string>
 #include <vector>
-
-#include "fm/sample_clock.h"
 
 namespace {
 
