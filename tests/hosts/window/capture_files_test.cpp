@@ -1,5 +1,7 @@
 // Where captures go and what they are called: the XDG pictures and music folders with
 // their fallbacks, names by the date, and never a file written over or left behind.
+#include "hosts/window/player/capture_files.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,9 +10,6 @@
 #include <fstream>
 #include <map>
 #include <string>
-
-// The test binaries link the headless host only, so the naming is compiled in here.
-#include "hosts/window/player/capture_files.cpp"
 
 namespace {
 

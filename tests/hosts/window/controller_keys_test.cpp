@@ -1,13 +1,14 @@
 // What the controllers' buttons and stick stand for: the first controller as the arrows,
 // Enter and Escape, the second as W, X and S, and a stick that neither flickers nor sends
 // a key for coming back to the middle.
+#include "hosts/window/input/controller_keys.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-// The test binaries link the headless host only, so the table is compiled in here.
-#include "hosts/window/input/controller_keys.cpp"
+#include "machine/keyboard.h"
 
 namespace {
 

@@ -1,6 +1,8 @@
 // The crisp picture drawn on the processor: the same as blowing the screen up by a whole
 // number and sampling that linearly at every output pixel's centre, and every game pixel's
 // centre its exact colour.
+#include "hosts/window/display/crisp_scale.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,8 +10,7 @@
 #include <cstdlib>
 #include <random>
 
-// The test binaries link the headless host only, so the scaler is compiled in here.
-#include "hosts/window/display/crisp_scale.cpp"
+#include "machine/screen.h"
 
 namespace {
 

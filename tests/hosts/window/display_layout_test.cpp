@@ -2,8 +2,7 @@
 // blown up to before smoothing, and the window's starting size, on any screen.
 #include <gtest/gtest.h>
 
-// The test binaries link the headless host only, so the layout is compiled in here.
-#include "hosts/window/display/layout.cpp"
+#include "hosts/window/display/layout.h"
 
 namespace {
 

@@ -2,8 +2,7 @@
 // them, against GPUs whose names carry the same words for other reasons.
 #include <gtest/gtest.h>
 
-// The test binaries link the headless host only, so the check is compiled in here.
-#include "hosts/window/display/software_gl.cpp"
+#include "hosts/window/display/software_gl.h"
 
 namespace {
 

@@ -1,9 +1,8 @@
 // The hand-over of the screen from the game thread to the display: a frame goes only when
 // asked for and changed, a display looking for frames is never woken, a sleeping one is.
-#include <gtest/gtest.h>
+#include "hosts/window/display/frame_handover.h"
 
-// The test binaries link the headless host only, so the hand-over is compiled in here.
-#include "hosts/window/display/frame_handover.cpp"
+#include <gtest/gtest.h>
 
 namespace {
 

@@ -1,12 +1,11 @@
 // The translation of SDL key presses, typed text and terminal bytes into the key strings
 // the game polls. No window is needed: the key map is pure.
+#include "hosts/window/input/key_map.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
-
-// The test binaries link the headless host only, so the key map is compiled in here.
-#include "hosts/window/input/key_map.cpp"
 
 namespace {
 

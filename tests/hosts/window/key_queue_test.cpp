@@ -1,13 +1,12 @@
 // The queue between the display thread, which turns key presses into keys, and the game's
 // polls: keys come out once each, in the order they were typed, also while both threads run.
+#include "hosts/window/input/key_queue.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <thread>
 #include <vector>
-
-// The test binaries link the headless host only, so the queue is compiled in here.
-#include "hosts/window/input/key_queue.cpp"
 
 namespace {
 

@@ -1,13 +1,14 @@
 // The window's options from the command line and the environment: what each sets, which
 // wins, and the clear refusal (status 2) of anything the game cannot take.
+#include "hosts/window/player/player_options.h"
+
 #include <gtest/gtest.h>
 
 #include <map>
 #include <string>
 #include <vector>
 
-// The test binaries link the headless host only, so the options are compiled in here.
-#include "hosts/window/player/player_options.cpp"
+#include "build_settings.h"
 
 namespace {
 
@@ -164,8 +165,8 @@ TEST(PlayerOptionsTest, HelpListsEveryOptionAndVersionNamesTheGame) {
   PlayerOptions options;
   const OptionsResult help = Parse({"--mute", "--help"}, options);
   EXPECT_EQ(help.outcome, OptionsOutcome::ShowAndExit);
-  for (const option* known = longOptions; known->name != nullptr; ++known) {
-    EXPECT_NE(help.text.find(std::string("--") + known->name), std::string::npos) << known->name;
+  for (const std::string& name : PlayerOptionNames()) {
+    EXPECT_NE(help.text.find("--" + name), std::string::npos) << name;
   }
   for (const char* key : {"Pause", "F8", "F9", "F10", "F11", "F12", "Print Screen", "Shift+F12"}) {
     EXPECT_NE(help.text.find(key), std::string::npos) << key;

@@ -1,12 +1,11 @@
 // The volume and mute keys on the sound after the chip, and the soft edges of a pause's hold:
 // levels reached without a click, silence that is silent, untouched sound left untouched.
+#include "hosts/window/audio/player_sound.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <vector>
-
-// The test binaries link the headless host only, so the shaping is compiled in here.
-#include "hosts/window/audio/player_sound.cpp"
 
 namespace {
 
@@ -37,7 +36,7 @@ int LargestStep(const std::vector<int16_t>& frames) {
 }
 
 void Reset() {
-  shaping = Shaping{};
+  ResetSoundShaping();
   SetSoundVolume(100);
   SetSoundMuted(false);
 }

@@ -6,15 +6,9 @@
 #include <array>
 #include <atomic>
 
-#include "fm/emulator.h"
-
 namespace {
 
 constexpr int volumeStepPercent = 10;
-// A new level is reached over 10 ms, a hold's edges over 2 ms: short enough not to be heard
-// as a fade, long enough not to click.
-constexpr int levelGlideFrames = fmSampleRate / 100;
-constexpr int holdEdgeFrames = fmSampleRate / 500;
 
 std::atomic<int> volumePercent{100};
 std::atomic<bool> soundMuted{false};
@@ -127,4 +121,8 @@ void ShapePlayerSound(int16_t* stereoFrames, int frameCount) {
     stereoFrames[2 * f + 1] = Scaled(stereoFrames[2 * f + 1], factor);
   }
   shaping.edgeCount = 0;
+}
+
+void ResetSoundShaping() {
+  shaping = Shaping{};
 }

@@ -4,7 +4,13 @@
 
 #include <cstdint>
 
+#include "fm/emulator.h"
 #include "fm/stream.h"
+
+// A new level is reached over 10 ms, a hold's edges over 2 ms: short enough not to be heard
+// as a fade, long enough not to click.
+inline constexpr int levelGlideFrames = fmSampleRate / 100;
+inline constexpr int holdEdgeFrames = fmSampleRate / 500;
 
 // Any thread; they take effect on the next buffer, over a few milliseconds.
 void SetSoundVolume(int percent);  // held to 0..100
@@ -25,3 +31,6 @@ bool ApplyPlayerHoldInBuffer(FmStream& stream, FmBuffer& buffer, int64_t dueFram
 // Audio thread, once a buffer is rendered: the volume applied, the frames before a hold faded
 // out and those after its end faded in.
 void ShapePlayerSound(int16_t* stereoFrames, int frameCount);
+
+// Audio thread: the shaping as before the first buffer, which starts at its level at once.
+void ResetSoundShaping();

@@ -186,6 +186,14 @@ std::string ReadEnvironment(const char* (*lookup)(const char*), PlayerOptions& o
 
 }  // namespace
 
+std::vector<std::string> PlayerOptionNames() {
+  std::vector<std::string> names;
+  for (const option* known = longOptions; known->name != nullptr; ++known) {
+    names.push_back(known->name);
+  }
+  return names;
+}
+
 OptionsResult ParsePlayerOptions(int argc, char** argv, const char* (*lookup)(const char*),
                                  PlayerOptions& options) {
   options = PlayerOptions{};

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 struct PlayerOptions {
   bool fullscreen = false;
@@ -30,3 +31,6 @@ OptionsResult ParsePlayerOptions(int argc, char** argv, const char* (*lookup)(co
                                  PlayerOptions& options);
 
 inline constexpr int badUsageStatus = 2;
+
+// The long options' names, without their dashes, as the command line takes them.
+std::vector<std::string> PlayerOptionNames();
