@@ -36,7 +36,7 @@ DisplayStart displayStart;
 // Longer than the probe ever takes but on a machine brought to its knees.
 constexpr int glProbeWaitMs = 3000;
 
-// Counts presents, for scripts/measure-window.sh to read from outside.
+// Counts presents, for bench/measure-window.sh to read from outside.
 uint64_t presentedFrameCount = 0;
 
 // A renderer that SDL_RENDER_DRIVER asks for is used as asked ("software" is the framebuffer);

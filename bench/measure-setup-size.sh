@@ -5,7 +5,7 @@
 # priority required with apt and what they depend on, built from this machine's database.
 # Prints the package count and the installed size of each set. Not part of the test suite.
 #
-#   bash scripts/measure-setup-size.sh [SET=PACKAGES...]
+#   bash bench/measure-setup-size.sh [SET=PACKAGES...]
 #   (default: play and test from install-deps.sh, and "all" = today's single set)
 set -euo pipefail
 cd "$(dirname "$0")/.."

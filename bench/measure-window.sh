@@ -4,7 +4,7 @@
 # speed 0 to 5 on the speed screen and in a rally, the sound thread's share of a core while
 # the music plays, and the delay of the sound path. Not part of the test suite.
 #
-#   bash scripts/measure-window.sh [BUILD_DIR]     (default: build)
+#   bash bench/measure-window.sh [BUILD_DIR]     (default: build)
 #
 # Frames are counted by reading the game's memory from outside (/proc/PID/mem and
 # process_vm_readv, as a debugger would; it needs root or ptrace rights): the speed screen's
@@ -37,32 +37,21 @@ cd "$(dirname "$0")/.."
 build=$(cd "${1:-build}" && pwd)
 export BOUNCETRON_SOURCE_DIR=$PWD BOUNCETRON_BINARY_DIR=$build BOUNCETRON_DATA_DIR=$build/data
 [[ -x "$build/bouncetron" ]] || { echo "no $build/bouncetron: build first" >&2; exit 1; }
+probes=$build/bench/probes
+[[ -x "$probes/frame_peek" && -x "$probes/first_picture" && -x "$probes/record_offsets" ]] ||
+  { echo "no probes in $probes: build with BOUNCETRON_BENCH on" >&2; exit 1; }
 seconds_per_speed=${SECONDS_PER_SPEED:-4}
 lead_minutes=${LEAD_MINUTES:-0}
 source tests/e2e/x_session.sh
 x_session_start
 
-cc -O2 -o "$x_work/frame_peek" scripts/frame_peek.c -lm
-cc -O2 -o "$x_work/first_picture" scripts/first_picture.c -lX11
 # Where the fields the watchers read sit in the game's records, from the game's own headers.
-cat >"$x_work/offsets.cpp" <<'CPP'
-#include <cstddef>
-#include <cstdio>
-#include "match/pacer.h"
-#include "platform/screen.h"
-#include "shell/game_state.h"
-int main() {
-  std::printf("%zu %zu %zu\n", offsetof(ScreenModel, pixels), offsetof(MatchState, frameCount),
-              offsetof(PacerState, calibrationCount));
-}
-CPP
-g++ -std=c++20 -Wno-invalid-offsetof -I src -o "$x_work/offsets" "$x_work/offsets.cpp"
-read -r pixels_offset frame_count_offset calibration_offset < <("$x_work/offsets")
+read -r pixels_offset frame_count_offset calibration_offset < <("$probes/record_offsets")
 
 # A realtime priority keeps the watchers on time on a loaded machine, where allowed.
 rt=()
 chrt -f 10 true 2>/dev/null && rt=(chrt -f 10)
-peek() { "${rt[@]}" "$x_work/frame_peek" "$@"; }
+peek() { "${rt[@]}" "$probes/frame_peek" "$@"; }
 value() { sed -n "s/.*[ ^]$1=\([^ ]*\).*/\1/p" <<<" $2"; }
 parts=" ${PARTS:-display memory timing} "
 hz=$(getconf CLK_TCK)
@@ -121,9 +110,9 @@ measure_display() {
       counter=$(game_symbol _ZN12_GLOBAL__N_119presentedFrameCountE)
       game_threads >"$x_work/display0"
       xs0=$(ticks_of "/proc/$x_server_pid/stat")
-      [[ -n "$counter" ]] && pc0=$("$x_work/frame_peek" int32 "$x_game_pid" "$counter")
+      [[ -n "$counter" ]] && pc0=$("$probes/frame_peek" int32 "$x_game_pid" "$counter")
       sleep "$seconds"
-      [[ -n "$counter" ]] && pc1=$("$x_work/frame_peek" int32 "$x_game_pid" "$counter")
+      [[ -n "$counter" ]] && pc1=$("$probes/frame_peek" int32 "$x_game_pid" "$counter")
       game_threads >"$x_work/display1"
       xs1=$(ticks_of "/proc/$x_server_pid/stat")
       # The display is every thread but the game's (the busiest) and the sound's.
@@ -179,7 +168,7 @@ x_server_kill
 x_server_start
 
 # --- Start-up: the wall-clock time from starting the game to its first menu picture.
-"$x_work/first_picture" 30 CBCB00 >"$x_work/first.txt" &
+"$probes/first_picture" 30 CBCB00 >"$x_work/first.txt" &
 watcher=$!
 x_session_pids+=("$watcher")
 sleep 0.3 # the watcher is looking before the game starts
@@ -229,7 +218,7 @@ thread_ticks >"$x_work/menu1"
 # first visit calibrates the pacer.
 x_keys Down Down Down Down Return
 sleep 1
-calibration_count=$("$x_work/frame_peek" int32 "$x_game_pid" "$calibration")
+calibration_count=$("$probes/frame_peek" int32 "$x_game_pid" "$calibration")
 echo "pacer: calibrationCount $calibration_count iterations per tick"
 declare -A speed_line rally_line
 thread_ticks >"$x_work/speed0"
@@ -240,7 +229,7 @@ for s in 0 1 2 3 4 5; do
   if ((s == 0)); then
     # As fast as the reads go (a picture every few tens of microseconds), so that even at
     # gameSpeed 0 two pictures are only some tens of frames apart.
-    speed_line[$s]=$("$x_work/frame_peek" ball "$x_game_pid" "$screen_pixels" "$seconds_per_speed" 0)
+    speed_line[$s]=$("$probes/frame_peek" ball "$x_game_pid" "$screen_pixels" "$seconds_per_speed" 0)
   else
     speed_line[$s]=$(peek ball "$x_game_pid" "$screen_pixels" "$seconds_per_speed" 100)
   fi
@@ -367,4 +356,4 @@ echo "Sound path (the disk driver took $device_rate frames a second of the wall 
 for line in "${lead_lines[@]}"; do echo "- $line"; done
 echo
 echo "Note onsets in the whole capture, and those on the first frame of a driver's buffer" \
-  "(one in 512 by chance): $("$x_work/frame_peek" buffer-starts "$x_game_capture")."
+  "(one in 512 by chance): $("$probes/frame_peek" buffer-starts "$x_game_capture")."

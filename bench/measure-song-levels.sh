@@ -4,7 +4,7 @@
 # midnight), the peak of what lies below 20 Hz, and the RMS of each stretch of a few seconds
 # (STRETCH_SECONDS, default 8), to see where a song is loud or quiet. Not part of the test suite; the level test is tests/songs/song_levels_test.cpp.
 #
-#   bash scripts/measure-song-levels.sh [BUILD_DIR] [SONG.zvr ...]   (default: build, the
+#   bash bench/measure-song-levels.sh [BUILD_DIR] [SONG.zvr ...]   (default: build, the
 #   built songs)
 set -euo pipefail
 cd "$(dirname "$0")/.."

@@ -3,7 +3,7 @@
  * bouncetron-zvr trace write them, the latter with a call number in front) and a 16-bit PCM
  * WAV of the same run. A key-on is a write to 0xB0..0xB8 that sets bit 5 where it was clear.
  * Only onsets out of silence are timed: the 10 ms before the write must be quiet, so a song
- * for this has one voice and rests between its notes. Built and run by measure-onsets.sh.
+ * for this has one voice and rests between its notes. Run by measure-onsets.sh.
  *
  *   onset_error LOG WAV */
 #include <math.h>

@@ -1,6 +1,6 @@
 /* Counts the game's frames from outside while it runs: reads its memory through
  * /proc/PID/mem, as a debugger would, at a steady rate, and fits frames against time.
- * Nothing in the game is changed or told it is watched. Built and run by measure-window.sh.
+ * Nothing in the game is changed or told it is watched. Run by measure-window.sh.
  *
  *   frame_peek ball PID SCREEN_ADDRESS SECONDS INTERVAL_US
  *     the speed screen's bouncing ball, found in the screen model's pixels; its path is known

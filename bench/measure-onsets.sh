@@ -5,16 +5,17 @@
 # of silence that can be timed to the sample; the shipped songs are timed where a note
 # starts out of silence. Not part of the test suite.
 #
-#   bash scripts/measure-onsets.sh [BUILD_DIR]     (default: build)
+#   bash bench/measure-onsets.sh [BUILD_DIR]     (default: build)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=$(cd "${1:-build}" && pwd)
 replay=$build/tools/replay/bouncetron-replay
 zvr=$build/tools/zvr/bouncetron-zvr
+onset_error=$build/bench/probes/onset_error
 [[ -x "$replay" && -x "$zvr" ]] || { echo "no tools in $build: build first" >&2; exit 1; }
+[[ -x "$onset_error" ]] || { echo "no $onset_error: build with BOUNCETRON_BENCH on" >&2; exit 1; }
 work=$(mktemp -d /tmp/bouncetron-onsets.XXXXXX)
 trap 'rm -rf "$work"' EXIT
-cc -O2 -o "$work/onset_error" scripts/onset_error.c -lm
 
 # A pure tone (the modulator silent) that starts at once and stops at once, an eighth on
 # and an eighth off, at four pitches.
@@ -45,14 +46,14 @@ printf 'wait 1\nkey Down\nkey Down\nkey Down\nkey Down\nkey Enter\nwait 42\nkey 
 echo "replay, probe song on the speed screen:"
 "$replay" --data "$work/data" --registers "$work/probe.log" --wav "$work/probe.wav" \
   "$work/speed.txt" >/dev/null
-"$work/onset_error" "$work/probe.log" "$work/probe.wav"
+"$onset_error" "$work/probe.log" "$work/probe.wav"
 
 for song in mking sonata groovy; do
   echo "replay, $song.zvr on the speed screen (onsets out of silence only):"
   cp "$build/data/$song.zvr" "$work/data/mking.zvr"
   "$replay" --data "$work/data" --registers "$work/$song.log" --wav "$work/$song.wav" \
     "$work/speed.txt" >/dev/null
-  "$work/onset_error" "$work/$song.log" "$work/$song.wav" || true
+  "$onset_error" "$work/$song.log" "$work/$song.wav" || true
 done
 
 for interval in 0.002 0.0005; do
@@ -60,5 +61,5 @@ for interval in 0.002 0.0005; do
   calls=$(awk -v i="$interval" 'BEGIN { printf "%d", 41 / i }')
   "$zvr" trace "$work/probe.zvr" --calls "$calls" --interval "$interval" >"$work/trace.txt"
   "$zvr" render "$work/probe.zvr" -o "$work/render.wav" --seconds 41 --interval "$interval" >/dev/null
-  "$work/onset_error" "$work/trace.txt" "$work/render.wav"
+  "$onset_error" "$work/trace.txt" "$work/render.wav"
 done

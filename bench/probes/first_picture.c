@@ -1,6 +1,6 @@
 /* Watches the X screen for the game's first main-menu picture: waits for the "Bouncetron"
  * window to be mapped, then grabs it as fast as X allows until the highlighted menu item's
- * colour shows. Prints the wall-clock seconds of both moments. Built and run by
+ * colour shows. Prints the wall-clock seconds of both moments. Run by
  * measure-window.sh, which notes the moment it started the game.
  *
  *   first_picture TIMEOUT_SECONDS HIGHLIGHT_RGB */
