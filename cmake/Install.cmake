@@ -39,16 +39,10 @@ file(RELATIVE_PATH BOUNCETRON_DATA_FROM_BIN ${launcher_full} ${data_full})
 file(RELATIVE_PATH BOUNCETRON_GAME_FROM_BIN ${launcher_full} ${game_full}/bouncetron)
 configure_file(packaging/bouncetron-launcher.sh.in ${CMAKE_BINARY_DIR}/packaging/bouncetron @ONLY)
 
-if(TARGET bouncetron)
-  install(TARGETS bouncetron RUNTIME DESTINATION ${BOUNCETRON_INSTALL_GAME_DIR})
-endif()
+install(TARGETS bouncetron RUNTIME DESTINATION ${BOUNCETRON_INSTALL_GAME_DIR})
 install(PROGRAMS ${CMAKE_BINARY_DIR}/packaging/bouncetron
   DESTINATION ${BOUNCETRON_INSTALL_LAUNCHER_DIR})
-foreach(tool bouncetron-zvr bouncetron-font)
-  if(TARGET ${tool})
-    install(TARGETS ${tool} RUNTIME DESTINATION ${BOUNCETRON_INSTALL_TOOL_DIR})
-  endif()
-endforeach()
+install(TARGETS bouncetron-zvr bouncetron-font RUNTIME DESTINATION ${BOUNCETRON_INSTALL_TOOL_DIR})
 install(DIRECTORY ${BOUNCETRON_DATA_DIR}/ DESTINATION ${BOUNCETRON_INSTALL_DATA_DIR}
   FILES_MATCHING PATTERN "*.dat" PATTERN "*.zvr")
 
@@ -69,9 +63,7 @@ install(FILES ${desktop_entry} DESTINATION ${CMAKE_INSTALL_DATADIR}/applications
 set(BOUNCETRON_METAINFO ${CMAKE_BINARY_DIR}/packaging/${BOUNCETRON_APP_ID}.metainfo.xml)
 configure_file(packaging/bouncetron.metainfo.xml.in ${BOUNCETRON_METAINFO} @ONLY)
 install(FILES ${BOUNCETRON_METAINFO} DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
-if(TARGET bouncetron_icon)
-  install(DIRECTORY ${BOUNCETRON_ICON_DIR}/ DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor)
-endif()
+install(DIRECTORY ${BOUNCETRON_ICON_DIR}/ DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor)
 
 install(FILES docs/man/bouncetron.6 DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
 install(FILES docs/man/bouncetron-zvr.1 docs/man/bouncetron-font.1
