@@ -7,20 +7,13 @@
 
 #include "platform/window/audio_out.h"
 #include "platform/window/display.h"
+#include "platform/window/environment.h"
 #include "platform/window/game_pause.h"
 #include "platform/window/player_options.h"
 #include "platform/window/player_sound.h"
 #include "platform/window/recording.h"
 #include "platform/window/window_host.h"
 #include "shell/program.h"
-
-namespace {
-
-const char* LookUpEnvironment(const char* name) {
-  return std::getenv(name);
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
   PlayerOptions options;

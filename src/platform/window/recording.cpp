@@ -11,7 +11,6 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
-#include <cstdlib>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -23,6 +22,7 @@
 #include "platform/vgm_writer.h"
 #include "platform/wav_writer.h"
 #include "platform/window/capture_files.h"
+#include "platform/window/environment.h"
 #include "platform/window/game_pause.h"
 #include "platform/window/key_queue.h"
 #include "platform/window/window_status.h"
@@ -32,10 +32,6 @@ namespace {
 constexpr int renderChunkFrames = 4096;
 // The writer takes what has come this often; the game thread never waits for it.
 constexpr auto writerPeriod = std::chrono::milliseconds(100);
-
-const char* LookUpEnvironment(const char* name) {
-  return std::getenv(name);
-}
 
 // The first sample at or after a time, as the replay's WAV places its writes.
 int64_t FrameAt(int64_t timeNs) {

@@ -5,17 +5,13 @@
 
 #include <array>
 #include <cstdio>
-#include <cstdlib>
 
 #include "platform/screen.h"
 #include "platform/window/capture_files.h"
+#include "platform/window/environment.h"
 #include "platform/window/window_status.h"
 
 namespace {
-
-const char* LookUpEnvironment(const char* name) {
-  return std::getenv(name);
-}
 
 bool WritePngFile(const std::string& path, png_image& image, const void* pixels, int rowBytes,
                   const void* colourMap) {
