@@ -3,6 +3,7 @@
 // None of them changes what the game does.
 #pragma once
 
+#include <span>
 #include <string>
 
 struct PlayerOptions {
@@ -16,6 +17,29 @@ struct PlayerOptions {
   bool pauseOnFocusLoss = true;
   std::string fmCore;  // "" leaves the emulator's own choice
 };
+
+// One option of the window. This table is the only place the options are written down:
+// getopt_long's table, the environment's names and --help are made from it, and a test holds
+// the manual and the README to it.
+enum class OptionKind { Switch, Value, Help, Version };
+
+struct PlayerOptionSpec {
+  const char* name;      // without the "--"
+  const char* argument;  // how the help shows its value; nullptr for an option without one
+  const char* variable;  // the environment variable that sets it too; nullptr for none
+  const char* help;      // its lines in --help, apart by '\n'
+  OptionKind kind;
+  // A switch: the setting the option sets to switchValue, and its variable to 1 or 0 given.
+  bool PlayerOptions::*switchField;
+  bool switchValue;
+  // A value: takes it into options, or says what it must be (" takes ..."), after the name.
+  std::string (*applyValue)(const std::string& value, PlayerOptions& options);
+};
+
+std::span<const PlayerOptionSpec> PlayerOptionSpecs();
+
+// How the help shows an option's variable set: the switch's 1 or 0, or the option's value.
+std::string VariableSetting(const PlayerOptionSpec& spec);
 
 enum class OptionsOutcome { Run, ShowAndExit, BadUsage };
 
