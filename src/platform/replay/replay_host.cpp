@@ -11,6 +11,7 @@
 #include "platform/png_writer.h"
 #include "platform/screen.h"
 #include "platform/tool_files.h"
+#include "shell/program.h"
 
 namespace {
 
@@ -163,6 +164,14 @@ void ReplayBegin(const ReplayOptions& options, const std::vector<ReplayStep>& st
   run.options = options;
   run.steps = steps;
   screen = ScreenModel{};
+}
+
+void ReplayBeginProgram(ReplayEndHandler onEnd, ReplayOptions options,
+                        const std::vector<ReplayStep>& steps) {
+  ResetProgramState();
+  options.echoTextToStdout = false;
+  options.onScriptEnd = onEnd;
+  ReplayBegin(options, steps);
 }
 
 bool ReplayFinish() {
