@@ -42,7 +42,7 @@ lead_minutes=${LEAD_MINUTES:-0}
 source tests/e2e/x_session.sh
 x_session_start
 
-cc -O2 -o "$x_work/frame_peek" scripts/frame_peek.c -lm
+cc -O2 -I src -o "$x_work/frame_peek" scripts/frame_peek.c -lm
 cc -O2 -o "$x_work/first_picture" scripts/first_picture.c -lX11
 # Where the fields the watchers read sit in the game's records, from the game's own headers.
 cat >"$x_work/offsets.cpp" <<'CPP'
