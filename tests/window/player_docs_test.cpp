@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <fstream>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -98,10 +97,17 @@ std::string RoffText(const std::string& line) {
     if (!text.empty() && (macro == ".B" || macro == ".I")) text += ' ';
     text += word;
   }
-  text = std::regex_replace(text, std::regex(R"(\\f[RPBI])"), "");
-  text = std::regex_replace(text, std::regex(R"(\\-)"), "-");
-  text = std::regex_replace(text, std::regex(R"(\\ )"), " ");
-  return std::regex_replace(text, std::regex(R"(\\&)"), "");
+  std::string shown;
+  for (size_t at = 0; at < text.size(); ++at) {
+    if (text[at] != '\\' || at + 1 == text.size()) {
+      shown += text[at];
+    } else if (text[++at] == 'f') {
+      ++at;  // a font change shows nothing
+    } else if (text[at] != '&') {
+      shown += text[at];  // an escaped dash or space shows as itself
+    }
+  }
+  return shown;
 }
 
 // The tags of the manual's tagged paragraphs (the line after each .TP) in one section, or in
@@ -161,14 +167,15 @@ TEST(PlayerDocsTest, TheManualListsExactlyTheOptions) {
 }
 
 TEST(PlayerDocsTest, TheManualListsExactlyTheVariablesWithTheirSettings) {
-  const std::regex variable(R"((BOUNCETRON_[A-Z_]+)(=(\S+))?)");
   Names names;
   for (const std::string& tag : ManualTags("ENVIRONMENT", "")) {
-    for (std::sregex_iterator found(tag.begin(), tag.end(), variable), end; found != end; ++found) {
-      std::string setting = (*found)[0];
-      if (!setting.empty() && setting.back() == ',') setting.pop_back();
-      names.insert((*found)[1]);
-      if ((*found)[2].matched) {
+    // Each variable as the page sets it, "NAME" or "NAME=VALUE", up to a space or a comma.
+    for (size_t at = tag.find("BOUNCETRON_"); at != std::string::npos;
+         at = tag.find("BOUNCETRON_", at + 1)) {
+      const std::string setting = tag.substr(at, tag.find_first_of(" ,", at) - at);
+      const size_t equals = setting.find('=');
+      names.insert(setting.substr(0, equals));
+      if (equals != std::string::npos) {
         EXPECT_TRUE(VariablesShown().contains(setting)) << setting;
       }
     }
