@@ -27,25 +27,25 @@ std::vector<std::string> SourceLines(const std::string& relativePath) {
 
 Names OptionsShown() {
   Names shown;
-  for (const PlayerOptionSpec& spec : PlayerOptionSpecs()) {
-    shown.insert(std::string("--") + spec.name +
-                 (spec.argument != nullptr ? std::string(" ") + spec.argument : ""));
+  for (const PlayerOption& entry : PlayerOptionTable()) {
+    shown.insert(std::string("--") + entry.name +
+                 (entry.argument != nullptr ? std::string(" ") + entry.argument : ""));
   }
   return shown;
 }
 
 Names VariablesShown() {
   Names shown;
-  for (const PlayerOptionSpec& spec : PlayerOptionSpecs()) {
-    if (spec.variable != nullptr) shown.insert(spec.variable + ("=" + VariableSetting(spec)));
+  for (const PlayerOption& entry : PlayerOptionTable()) {
+    if (entry.variable != nullptr) shown.insert(entry.variable + ("=" + VariableSetting(entry)));
   }
   return shown;
 }
 
 Names VariableNames() {
   Names names;
-  for (const PlayerOptionSpec& spec : PlayerOptionSpecs()) {
-    if (spec.variable != nullptr) names.insert(spec.variable);
+  for (const PlayerOption& entry : PlayerOptionTable()) {
+    if (entry.variable != nullptr) names.insert(entry.variable);
   }
   return names;
 }

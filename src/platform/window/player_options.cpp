@@ -89,7 +89,7 @@ std::string TakeFmCore(const std::string& value, PlayerOptions& options) {
 
 // In the order of --help. Reading the environment in this order also keeps a size set beside
 // a scale, as the command line keeps the later of the two.
-const PlayerOptionSpec optionSpecs[] = {
+const PlayerOption optionTable[] = {
     {"fullscreen", nullptr, "BOUNCETRON_FULLSCREEN", "start in full screen", OptionKind::Switch,
      &PlayerOptions::fullscreen, true, nullptr},
     {"window-scale", "N", "BOUNCETRON_WINDOW_SCALE",
@@ -118,17 +118,17 @@ const PlayerOptionSpec optionSpecs[] = {
      nullptr},
 };
 
-// getopt_long hands back an option's place in optionSpecs counted from here, clear of the
+// getopt_long hands back an option's place in optionTable counted from here, clear of the
 // short option 'h' and of its own '?' and ':'.
-constexpr int firstSpecId = 256;
+constexpr int firstOptionId = 256;
 constexpr int helpShortId = 'h';
 
 std::vector<option> GetoptTable() {
   std::vector<option> table;
-  for (size_t i = 0; i < std::size(optionSpecs); ++i) {
-    const PlayerOptionSpec& spec = optionSpecs[i];
-    table.push_back({spec.name, spec.argument != nullptr ? required_argument : no_argument, nullptr,
-                     firstSpecId + static_cast<int>(i)});
+  for (size_t i = 0; i < std::size(optionTable); ++i) {
+    const PlayerOption& entry = optionTable[i];
+    table.push_back({entry.name, entry.argument != nullptr ? required_argument : no_argument,
+                     nullptr, firstOptionId + static_cast<int>(i)});
   }
   table.push_back({nullptr, 0, nullptr, 0});
   return table;
@@ -148,11 +148,11 @@ std::string HelpText() {
       "usage: bouncetron [OPTION]...\n"
       "Bouncetron, a two-paddle ball game with FM music in the manner of the DOS era.\n"
       "\n";
-  for (const PlayerOptionSpec& spec : optionSpecs) {
-    std::string shown = std::string("--") + spec.name;
-    if (spec.argument != nullptr) shown += std::string(" ") + spec.argument;
+  for (const PlayerOption& entry : optionTable) {
+    std::string shown = std::string("--") + entry.name;
+    if (entry.argument != nullptr) shown += std::string(" ") + entry.argument;
     text += Column(shown, optionColumnWidth);
-    for (const char* at = spec.help; *at != '\0'; ++at) {
+    for (const char* at = entry.help; *at != '\0'; ++at) {
       text += *at;
       if (*at == '\n') text += Column("", optionColumnWidth);
     }
@@ -160,9 +160,9 @@ std::string HelpText() {
   }
   text += "\nThe same settings from the environment (the command line wins):\n";
   int onLine = 0;
-  for (const PlayerOptionSpec& spec : optionSpecs) {
-    if (spec.variable == nullptr) continue;
-    text += std::string("  ") + spec.variable + "=" + VariableSetting(spec);
+  for (const PlayerOption& entry : optionTable) {
+    if (entry.variable == nullptr) continue;
+    text += std::string("  ") + entry.variable + "=" + VariableSetting(entry);
     if (++onLine == variablesPerLine) {
       text += "\n";
       onLine = 0;
@@ -179,18 +179,18 @@ std::string HelpText() {
 std::string ReadEnvironment(const char* (*lookup)(const char*), PlayerOptions& options) {
   // The switches before the values, so that of two bad settings the switch is the one named.
   for (const OptionKind kind : {OptionKind::Switch, OptionKind::Value}) {
-    for (const PlayerOptionSpec& spec : optionSpecs) {
-      if (spec.kind != kind || spec.variable == nullptr) continue;
-      const char* text = lookup(spec.variable);
+    for (const PlayerOption& entry : optionTable) {
+      if (entry.kind != kind || entry.variable == nullptr) continue;
+      const char* text = lookup(entry.variable);
       if (text == nullptr || *text == '\0') continue;
       const std::string given = std::string(" (not '") + text + "')";
       if (kind == OptionKind::Switch) {
-        if (!ParseSwitch(text, options.*spec.switchField)) {
-          return std::string(spec.variable) + " takes 1 or 0 (yes or no)" + given;
+        if (!ParseSwitch(text, options.*entry.switchField)) {
+          return std::string(entry.variable) + " takes 1 or 0 (yes or no)" + given;
         }
       } else {
-        const std::string wrong = spec.applyValue(text, options);
-        if (!wrong.empty()) return spec.variable + wrong + given;
+        const std::string wrong = entry.applyValue(text, options);
+        if (!wrong.empty()) return entry.variable + wrong + given;
       }
     }
   }
@@ -199,13 +199,13 @@ std::string ReadEnvironment(const char* (*lookup)(const char*), PlayerOptions& o
 
 }  // namespace
 
-std::span<const PlayerOptionSpec> PlayerOptionSpecs() {
-  return optionSpecs;
+std::span<const PlayerOption> PlayerOptionTable() {
+  return optionTable;
 }
 
-std::string VariableSetting(const PlayerOptionSpec& spec) {
-  if (spec.kind == OptionKind::Switch) return spec.switchValue ? "1" : "0";
-  return spec.argument != nullptr ? spec.argument : "";
+std::string VariableSetting(const PlayerOption& entry) {
+  if (entry.kind == OptionKind::Switch) return entry.switchValue ? "1" : "0";
+  return entry.argument != nullptr ? entry.argument : "";
 }
 
 OptionsResult ParsePlayerOptions(int argc, char** argv, const char* (*lookup)(const char*),
@@ -227,18 +227,18 @@ OptionsResult ParsePlayerOptions(int argc, char** argv, const char* (*lookup)(co
     if (id == ':') return Bad(typed + " needs a value");
     if (id == '?') return Bad("unknown option '" + typed + "'");
     if (id == helpShortId) return {OptionsOutcome::ShowAndExit, HelpText()};
-    const PlayerOptionSpec& spec = optionSpecs[static_cast<size_t>(id - firstSpecId)];
-    switch (spec.kind) {
+    const PlayerOption& entry = optionTable[static_cast<size_t>(id - firstOptionId)];
+    switch (entry.kind) {
       case OptionKind::Help:
         return {OptionsOutcome::ShowAndExit, HelpText()};
       case OptionKind::Version:
         return {OptionsOutcome::ShowAndExit, std::string("bouncetron ") + gameVersion + "\n"};
       case OptionKind::Switch:
-        options.*spec.switchField = spec.switchValue;
+        options.*entry.switchField = entry.switchValue;
         break;
       case OptionKind::Value: {
         const std::string value = optarg != nullptr ? optarg : "";
-        const std::string wrong = spec.applyValue(value, options);
+        const std::string wrong = entry.applyValue(value, options);
         if (!wrong.empty()) {
           return Bad(typed.substr(0, typed.find('=')) + wrong + " (not '" + value + "')");
         }

@@ -18,12 +18,9 @@ struct PlayerOptions {
   std::string fmCore;  // "" leaves the emulator's own choice
 };
 
-// One option of the window. This table is the only place the options are written down:
-// getopt_long's table, the environment's names and --help are made from it, and a test holds
-// the manual and the README to it.
 enum class OptionKind { Switch, Value, Help, Version };
 
-struct PlayerOptionSpec {
+struct PlayerOption {
   const char* name;      // without the "--"
   const char* argument;  // how the help shows its value; nullptr for an option without one
   const char* variable;  // the environment variable that sets it too; nullptr for none
@@ -36,10 +33,13 @@ struct PlayerOptionSpec {
   std::string (*applyValue)(const std::string& value, PlayerOptions& options);
 };
 
-std::span<const PlayerOptionSpec> PlayerOptionSpecs();
+// The window's options, in the order of --help. This table is the only place they are written
+// down: getopt_long's table, the environment's names and --help are made from it, and a test
+// holds the manual and the README to it.
+std::span<const PlayerOption> PlayerOptionTable();
 
 // How the help shows an option's variable set: the switch's 1 or 0, or the option's value.
-std::string VariableSetting(const PlayerOptionSpec& spec);
+std::string VariableSetting(const PlayerOption& entry);
 
 enum class OptionsOutcome { Run, ShowAndExit, BadUsage };
 
