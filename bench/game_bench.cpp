@@ -26,11 +26,7 @@ namespace {
 void NeverEnds() {}
 
 void BeginHeadless() {
-  ResetProgramState();
-  ReplayOptions options;
-  options.echoTextToStdout = false;
-  options.onScriptEnd = NeverEnds;
-  ReplayBegin(options, {});
+  ReplayBeginProgram(NeverEnds);
   if (chdir(BOUNCETRON_DATA_DIR) != 0) std::perror(BOUNCETRON_DATA_DIR);
 }
 

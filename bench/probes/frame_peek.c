@@ -32,6 +32,8 @@
 #include <time.h>
 #include <unistd.h>
 
+#include "screens/speed_ball.h"
+
 enum { screenWidth = 320, boxTop = 81, boxRows = 118, pathFrames = 59994 };
 
 static double NowUs(void) {
@@ -57,23 +59,23 @@ static int16_t pathX[pathFrames], pathY[pathFrames];
 static int32_t atPosition[screenWidth][200][4];
 static uint8_t atCount[screenWidth][200];
 
-static void BuildPath(void) {
-  int x = 155, y = 140, dx = 1, dy = 1;
+/* The path comes round in pathFrames frames; false, with a word why, when the screen's
+ * path no longer does, so that no figure is read off a path that does not close. */
+static bool BuildPath(void) {
+  const SpeedBall start = SpeedBallAtStart();
+  SpeedBall ball = start;
   for (int k = 0; k < pathFrames; ++k) {
-    pathX[k] = (int16_t)x;
-    pathY[k] = (int16_t)y;
-    if (atCount[x][y] < 4) atPosition[x][y][atCount[x][y]++] = k;
-    x += dx;
-    y += dy;
-    if (x == 3)
-      dx = 1;
-    else if (x == 300)
-      dx = -1;
-    if (y == 81)
-      dy = 1;
-    else if (y == 182)
-      dy = -1;
+    pathX[k] = (int16_t)ball.x;
+    pathY[k] = (int16_t)ball.y;
+    if (atCount[ball.x][ball.y] < 4) atPosition[ball.x][ball.y][atCount[ball.x][ball.y]++] = k;
+    StepSpeedBall(&ball);
   }
+  if (memcmp(&ball, &start, sizeof ball) != 0) {
+    fprintf(stderr, "frame_peek: the speed screen's ball does not come round in %d frames\n",
+            pathFrames);
+    return false;
+  }
+  return true;
 }
 
 /* A picture of the whole ball whose corner lies on the path. */
@@ -506,7 +508,7 @@ int main(int argc, char** argv) {
     return WatchEntry(mem, address, argv[4], atof(argv[5]), atof(argv[6]));
   const double seconds = atof(argv[4]), intervalUs = atof(argv[5]);
   if (strcmp(argv[1], "ball") == 0) {
-    BuildPath();
+    if (!BuildPath()) return 1;
     return WatchBall((pid_t)atol(argv[2]), address, seconds, intervalUs);
   }
   return WatchCounter(mem, address, seconds, intervalUs);

@@ -10,6 +10,7 @@
 #include "match/sprites.h"
 #include "music/sequencer.h"
 #include "screens/setup_screens.h"
+#include "screens/speed_ball.h"
 #include "shell/game_state.h"
 
 namespace {
@@ -29,24 +30,12 @@ void SpeedScreen() {
   SetPaletteEntry(255, 0, 53, 0);
   DrawBox(2, 80, 317, 199, 255);
 
-  int x = 155;
-  int y = 140;
-  int dx = 1;
-  int dy = 1;
+  SpeedBall ball = SpeedBallAtStart();
   // This loop steps the music and the pacer, so it polls without yielding.
   for (;;) {
     // The sprite's own black margin wipes its previous copy.
-    PutSprite(ballSprite, x, y);
-    x += dx;
-    y += dy;
-    if (x == 3)
-      dx = 1;
-    else if (x == 300)
-      dx = -1;
-    if (y == 81)
-      dy = 1;
-    else if (y == 182)
-      dy = -1;
+    PutSprite(ballSprite, ball.x, ball.y);
+    StepSpeedBall(&ball);
     MusicTick();
     FramePacer(gameSettings.gameSpeed);
     const std::string key = PollKey();

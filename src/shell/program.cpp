@@ -23,20 +23,32 @@ void ResetProgramState() {
   ballSprite = Sprite{};
 }
 
-Transfer StartUp() {
+void StartMachine() {
   SeedRandom(ClockSeconds());
   ResetFmChip();
   ClearScreen();
-  LoadSong("mking.zvr");
-  if (!LoadGlyphFont()) return Transfer::ExitProgram;
+}
+
+void SetStartSettings() {
   gameSettings.computerRange = 75;
   gameSettings.pulseLevel = 0;
   gameSettings.pulseRising = 1;
   gameSettings.songChoice = 1;
+}
+
+void StartGraphicsScreen() {
   ClearScreen();
   SetGraphicsMode();
   for (int entry = 0; entry <= 255; ++entry) SetPaletteEntry(entry, 0, 0, 0);
   BuildSprites();
+}
+
+Transfer StartUp() {
+  StartMachine();
+  LoadSong("mking.zvr");
+  if (!LoadGlyphFont()) return Transfer::ExitProgram;
+  SetStartSettings();
+  StartGraphicsScreen();
   return Transfer::EnterMainMenu;
 }
 

@@ -11,13 +11,10 @@ namespace {
 
 // Reading a clock costs no virtual time here, so every reading is of exactly the time set.
 void BeginAt(double startSecondsSinceMidnight) {
-  ResetProgramState();
   ReplayOptions options;
-  options.echoTextToStdout = false;
-  options.onScriptEnd = FailOnStarvedKeyWait;
   options.costs = ReplayCosts{0, 0, 0, 0};
   options.startSecondsSinceMidnight = startSecondsSinceMidnight;
-  ReplayBegin(options, {});
+  ReplayBeginProgram(FailOnStarvedKeyWait, options);
 }
 
 TEST(Clock, SecondsSinceMidnightInWholeHundredthsCarryOnPastMidnight) {

@@ -63,10 +63,7 @@ TEST_F(MatchTest, ReadyWaitPollsWithoutYieldingSoTheMusicKeepsPace) {
   // A yielding wait would lose an hour of virtual time per poll; this one loses microseconds.
   ReplayCosts costs;
   costs.idleNs = 3'600'000'000'000;
-  ResetProgramState();
   ReplayOptions options;
-  options.echoTextToStdout = false;
-  options.onScriptEnd = AbortOnRunaway;
   options.costs = costs;
   ReplayStep wait;
   wait.kind = ReplayStepKind::Wait;
@@ -75,7 +72,7 @@ TEST_F(MatchTest, ReadyWaitPollsWithoutYieldingSoTheMusicKeepsPace) {
   key.kind = ReplayStepKind::Key;
   key.key = " ";
   ReplayStep later = wait;
-  ReplayBegin(options, {wait, key, later});
+  ReplayBeginProgram(AbortOnRunaway, options, {wait, key, later});
   SetGraphicsMode();
   BuildSprites();
   ResetMatch();

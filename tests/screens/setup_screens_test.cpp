@@ -187,12 +187,9 @@ int Bounced(int start, int low, int high, int moves) {
 }
 
 TEST(SpeedDemonstration, BallBouncesInsideTheOutline) {
-  ResetProgramState();
   ReplayOptions options;
-  options.echoTextToStdout = false;
-  options.onScriptEnd = CheckTheBoxThenLeave;
   options.maxVirtualNs = 50'000'000;
-  ReplayBegin(options, {});
+  ReplayBeginProgram(CheckTheBoxThenLeave, options);
   SetGraphicsMode();
   BuildSprites();
   pacerState.calibrationCount = 540;  // 10 wait iterations per unit of speed

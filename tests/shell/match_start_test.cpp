@@ -36,10 +36,6 @@ TEST(MatchStart, EscapeInARallyGoesBackToTheMenuAtSpeedTwo) {
 TEST(MatchStart, AMatchAfterTheSpeedScreenRunsAtTheChosenSpeed) {
   ScratchFolder folder;
   folder.WriteBlockFont();
-  ResetProgramState();
-  ReplayOptions options;
-  options.echoTextToStdout = false;
-  options.onScriptEnd = FailOnStarvedKeyWait;
   std::vector<ReplayStep> steps;
   auto key = [&steps](const std::string& k) {
     ReplayStep step;
@@ -66,7 +62,7 @@ TEST(MatchStart, AMatchAfterTheSpeedScreenRunsAtTheChosenSpeed) {
   key(upArrowKey);
   key(enterKey);
   wait(1'000'000'000'000);
-  ReplayBegin(options, steps);
+  ReplayBeginProgram(FailOnStarvedKeyWait, {}, steps);
   EXPECT_EQ(RunProgram(), 0);
   EXPECT_EQ(gameSettings.mode, 7);
   EXPECT_EQ(gameSettings.gameSpeed, 2.0f);

@@ -19,12 +19,9 @@ inline void FailOnStarvedKeyWait() {
 }
 
 inline void BeginHeadless(ReplayCosts costs = {}) {
-  ResetProgramState();
   ReplayOptions options;
-  options.echoTextToStdout = false;
-  options.onScriptEnd = FailOnStarvedKeyWait;
   options.costs = costs;
-  ReplayBegin(options, {});
+  ReplayBeginProgram(FailOnStarvedKeyWait, options);
 }
 
 inline void QueueKeys(const std::vector<std::string>& keys) {

@@ -28,12 +28,9 @@ inline void AbortOnRunaway() {
 
 inline void BeginMachine(int64_t maxVirtualNs = 5'000'000'000,
                          const std::vector<ReplayStep>& steps = {}) {
-  ResetProgramState();
   ReplayOptions options;
-  options.echoTextToStdout = false;
-  options.onScriptEnd = AbortOnRunaway;
   options.maxVirtualNs = maxVirtualNs;
-  ReplayBegin(options, steps);
+  ReplayBeginProgram(AbortOnRunaway, options, steps);
 }
 
 // Every printable character a solid 9 x 9 block, so any text leaves pixels behind.
@@ -49,12 +46,10 @@ inline void LoadBlockFont() {
 
 // The state a match starts from, with the pacer already calibrated and set to no delay.
 inline void SetUpMatchStart() {
-  SetGraphicsMode();
-  BuildSprites();
-  ClearScreen();
+  SetStartSettings();
+  StartGraphicsScreen();
+  ClearScreen();  // the paddles drawn for the sprites; a match starts on an empty court
   LoadMatchPalette();
-  gameSettings.computerRange = 75;
-  gameSettings.pulseRising = 1;
   gameSettings.mode = 2;
   gameSettings.gameSpeed = 0.0f;
   pacerState.calibrationCount = 540;

@@ -9,6 +9,7 @@
 
 #include "machine/host.h"
 #include "machine/screen.h"
+#include "shell/program.h"
 #include "writers/fm_wav.h"
 #include "writers/png_writer.h"
 #include "writers/tool_files.h"
@@ -164,6 +165,14 @@ void ReplayBegin(const ReplayOptions& options, const std::vector<ReplayStep>& st
   run.options = options;
   run.steps = steps;
   screen = ScreenModel{};
+}
+
+void ReplayBeginProgram(ReplayEndHandler onEnd, ReplayOptions options,
+                        const std::vector<ReplayStep>& steps) {
+  ResetProgramState();
+  options.echoTextToStdout = false;
+  options.onScriptEnd = onEnd;
+  ReplayBegin(options, steps);
 }
 
 bool ReplayFinish() {

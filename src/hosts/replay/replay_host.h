@@ -53,6 +53,12 @@ bool ParseReplayScript(const std::string& text, std::vector<ReplayStep>& steps, 
 // Starts a replay: resets the virtual clock to 0, the key queue, the logs and the screen model.
 void ReplayBegin(const ReplayOptions& options, const std::vector<ReplayStep>& steps);
 
+// Starts the program afresh in a process that ran it before (the tests and the benchmark):
+// every program-wide record back to its start, then ReplayBegin with the game's text kept
+// off stdout and onEnd called where the script would end the run.
+void ReplayBeginProgram(ReplayEndHandler onEnd, ReplayOptions options = {},
+                        const std::vector<ReplayStep>& steps = {});
+
 // Writes the register log and the WAV if asked for. Called at every way out. False when any
 // output of the run (a snap too) could not be written; each failure has been reported on
 // stderr as "bouncetron-replay: PATH: why".

@@ -8,19 +8,12 @@
 #include "hosts/window/audio/audio_out.h"
 #include "hosts/window/audio/player_sound.h"
 #include "hosts/window/display/display.h"
+#include "hosts/window/environment.h"
 #include "hosts/window/player/game_pause.h"
 #include "hosts/window/player/player_options.h"
 #include "hosts/window/player/recording.h"
 #include "hosts/window/window_host.h"
 #include "shell/program.h"
-
-namespace {
-
-const char* LookUpEnvironment(const char* name) {
-  return std::getenv(name);
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
   PlayerOptions options;

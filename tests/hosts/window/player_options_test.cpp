@@ -165,8 +165,8 @@ TEST(PlayerOptionsTest, HelpListsEveryOptionAndVersionNamesTheGame) {
   PlayerOptions options;
   const OptionsResult help = Parse({"--mute", "--help"}, options);
   EXPECT_EQ(help.outcome, OptionsOutcome::ShowAndExit);
-  for (const std::string& name : PlayerOptionNames()) {
-    EXPECT_NE(help.text.find("--" + name), std::string::npos) << name;
+  for (const PlayerOption& entry : PlayerOptionTable()) {
+    EXPECT_NE(help.text.find(std::string("--") + entry.name), std::string::npos) << entry.name;
   }
   for (const char* key : {"Pause", "F8", "F9", "F10", "F11", "F12", "Print Screen", "Shift+F12"}) {
     EXPECT_NE(help.text.find(key), std::string::npos) << key;

@@ -211,30 +211,32 @@ std::string KeyFromEscapeSequence(char introducer, const std::string& parameters
   }
 }
 
+// Nothing for a press that is no window key.
+KeyDownMeaning WindowKeyMeaning(SDL_Keycode keycode, uint16_t modifiers) {
+  KeyDownMeaning plain = KeyDownMeaning::Nothing;
+  for (const WindowKey& windowKey : windowKeys) {
+    for (const WindowKeyPress& press : windowKey.presses) {
+      if (press.keycode != keycode) continue;
+      if (press.modifier == KMOD_NONE) {
+        plain = press.meaning;
+      } else if ((modifiers & press.modifier) != 0) {
+        return press.meaning;
+      }
+    }
+  }
+  return plain;
+}
+
 }  // namespace
 
 KeyDownResult TranslateKeyDown(SDL_Keycode keycode, uint16_t modifiers) {
+  const KeyDownMeaning windowMeaning = WindowKeyMeaning(keycode, modifiers);
+  if (windowMeaning != KeyDownMeaning::Nothing) return {windowMeaning, ""};
   const bool alt = (modifiers & KMOD_ALT) != 0;
   const bool ctrl = (modifiers & KMOD_CTRL) != 0;
-  const bool shift = (modifiers & KMOD_SHIFT) != 0;
   switch (keycode) {
-    case SDLK_PAUSE:
-      return {KeyDownMeaning::TogglePause, ""};
-    case SDLK_F8:
-      return {KeyDownMeaning::ToggleMute, ""};
-    case SDLK_F9:
-      return {KeyDownMeaning::VolumeDown, ""};
-    case SDLK_F10:
-      return {KeyDownMeaning::VolumeUp, ""};
-    case SDLK_F11:
-      return {KeyDownMeaning::ToggleFullscreen, ""};
-    case SDLK_F12:
-      return {shift ? KeyDownMeaning::ToggleRecording : KeyDownMeaning::Screenshot, ""};
-    case SDLK_PRINTSCREEN:
-      return {KeyDownMeaning::Screenshot, ""};
     case SDLK_RETURN:
     case SDLK_KP_ENTER:
-      if (alt) return {KeyDownMeaning::ToggleFullscreen, ""};
       return {KeyDownMeaning::Key, "\r"};
     case SDLK_ESCAPE:
       return {KeyDownMeaning::Key, "\x1b"};

@@ -4,13 +4,12 @@
 
 #include <SDL2/SDL_keycode.h>
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
 
-// Key: a key for the game. The others are the window's own keys, which the game never sees:
-// Pause, F8 (mute), F9 and F10 (volume), F11 and Alt+Enter (full screen), F12 and Print
-// Screen (screenshot), Shift+F12 (recording).
+// Key: a key for the game. The others are the window's own keys, which the game never sees.
 enum class KeyDownMeaning : uint8_t {
   Nothing,
   Key,
@@ -21,6 +20,48 @@ enum class KeyDownMeaning : uint8_t {
   VolumeUp,
   Screenshot,
   ToggleRecording,
+};
+
+// A press that stands for a window key: the key, and the modifier that must be held with it
+// (either key of its group will do), KMOD_NONE for none. Where a key has both, the press with
+// its modifier held wins over the plain one.
+struct WindowKeyPress {
+  SDL_Keycode keycode = SDLK_UNKNOWN;
+  SDL_Keymod modifier = KMOD_NONE;
+  KeyDownMeaning meaning = KeyDownMeaning::Nothing;
+  const char* name = nullptr;  // as the manual and the README name the press
+};
+
+// One line of the window keys that --help lists, with the presses it stands for. This table
+// is the only place the window keys are written down: TranslateKeyDown reads its presses, the
+// help prints its lines, and a test holds the manual and the README to it.
+struct WindowKey {
+  const char* keysShown;
+  const char* whatItDoes;
+  std::array<WindowKeyPress, 3> presses;  // the unused ones SDLK_UNKNOWN
+};
+
+inline constexpr WindowKey windowKeys[] = {
+    {"Pause",
+     "pause and resume (losing the focus pauses too)",
+     {{{SDLK_PAUSE, KMOD_NONE, KeyDownMeaning::TogglePause, "Pause"}}}},
+    {"F8", "mute and unmute", {{{SDLK_F8, KMOD_NONE, KeyDownMeaning::ToggleMute, "F8"}}}},
+    {"F9, F10",
+     "volume down, up",
+     {{{SDLK_F9, KMOD_NONE, KeyDownMeaning::VolumeDown, "F9"},
+       {SDLK_F10, KMOD_NONE, KeyDownMeaning::VolumeUp, "F10"}}}},
+    {"F11",
+     "full screen and back (as Alt+Enter)",
+     {{{SDLK_F11, KMOD_NONE, KeyDownMeaning::ToggleFullscreen, "F11"},
+       {SDLK_RETURN, KMOD_ALT, KeyDownMeaning::ToggleFullscreen, "Alt+Enter"},
+       {SDLK_KP_ENTER, KMOD_ALT, KeyDownMeaning::ToggleFullscreen, "Alt+Enter"}}}},
+    {"F12",
+     "screenshot (as Print Screen), into the pictures folder",
+     {{{SDLK_F12, KMOD_NONE, KeyDownMeaning::Screenshot, "F12"},
+       {SDLK_PRINTSCREEN, KMOD_NONE, KeyDownMeaning::Screenshot, "Print Screen"}}}},
+    {"Shift+F12",
+     "start and stop recording the music as WAV and VGM, into the music folder",
+     {{{SDLK_F12, KMOD_SHIFT, KeyDownMeaning::ToggleRecording, "Shift+F12"}}}},
 };
 
 struct KeyDownResult {

@@ -6,8 +6,11 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <iterator>
+#include <vector>
 
 #include "build_settings.h"
+#include "platform/window/key_map.h"
 
 namespace {
 
@@ -15,63 +18,6 @@ constexpr int largestWindowScale = 16;
 constexpr int smallestWindowWidth = 320;
 constexpr int smallestWindowHeight = 240;
 constexpr int largestWindowSide = 16384;
-
-const char* const helpText =
-    "usage: bouncetron [OPTION]...\n"
-    "Bouncetron, a two-paddle ball game with FM music in the manner of the DOS era.\n"
-    "\n"
-    "  --fullscreen              start in full screen\n"
-    "  --window-scale N          start in a window N times 320 x 240 (N from 1 to 16)\n"
-    "  --window-size WxH         start in a window of W x H pixels (at least 320x240)\n"
-    "  --integer-scaling         draw every pixel of the game as the same whole number of\n"
-    "                            screen pixels, with black borders, instead of filling the\n"
-    "                            window (crisp either way)\n"
-    "  --volume PERCENT          the volume to start with, 0 to 100 (default 100)\n"
-    "  --mute                    start with the sound muted\n"
-    "  --no-pause-on-focus-loss  play on when the window loses the focus\n"
-    "  --fm-core NAME            the emulation of the FM chip: nuked or mame\n"
-    "  --help                    show this help and leave\n"
-    "  --version                 show the version and leave\n"
-    "\n"
-    "The same settings from the environment (the command line wins):\n"
-    "  BOUNCETRON_FULLSCREEN=1  BOUNCETRON_WINDOW_SCALE=N  BOUNCETRON_WINDOW_SIZE=WxH\n"
-    "  BOUNCETRON_INTEGER_SCALING=1  BOUNCETRON_VOLUME=PERCENT  BOUNCETRON_MUTE=1\n"
-    "  BOUNCETRON_PAUSE_ON_FOCUS_LOSS=0  BOUNCETRON_FM_CORE=NAME\n"
-    "\n"
-    "Keys of the window, which the game itself never reads:\n"
-    "  Pause        pause and resume (losing the focus pauses too)\n"
-    "  F8           mute and unmute\n"
-    "  F9, F10      volume down, up\n"
-    "  F11          full screen and back (as Alt+Enter)\n"
-    "  F12          screenshot (as Print Screen), into the pictures folder\n"
-    "  Shift+F12    start and stop recording the music as WAV and VGM, into the music folder\n";
-
-enum OptionId : int {
-  helpId = 'h',
-  versionId = 256,
-  fullscreenId,
-  windowScaleId,
-  windowSizeId,
-  integerScalingId,
-  volumeId,
-  muteId,
-  noPauseOnFocusLossId,
-  fmCoreId,
-};
-
-const option longOptions[] = {
-    {"help", no_argument, nullptr, helpId},
-    {"version", no_argument, nullptr, versionId},
-    {"fullscreen", no_argument, nullptr, fullscreenId},
-    {"window-scale", required_argument, nullptr, windowScaleId},
-    {"window-size", required_argument, nullptr, windowSizeId},
-    {"integer-scaling", no_argument, nullptr, integerScalingId},
-    {"volume", required_argument, nullptr, volumeId},
-    {"mute", no_argument, nullptr, muteId},
-    {"no-pause-on-focus-loss", no_argument, nullptr, noPauseOnFocusLossId},
-    {"fm-core", required_argument, nullptr, fmCoreId},
-    {nullptr, 0, nullptr, 0},
-};
 
 OptionsResult Bad(const std::string& message) {
   return {OptionsOutcome::BadUsage,
@@ -111,87 +57,155 @@ bool ParseSwitch(const std::string& text, bool& value) {
   return false;
 }
 
-// One setting with its value, from whichever source named it ("--volume" or
-// "BOUNCETRON_VOLUME"); "" when it went in.
-std::string ApplyValue(OptionId id, const std::string& source, const std::string& value,
-                       PlayerOptions& options) {
-  const std::string given = " (not '" + value + "')";
-  switch (id) {
-    case windowScaleId:
-      if (!ParseWhole(value, 1, largestWindowScale, options.windowScale)) {
-        return source + " takes a whole number from 1 to 16" + given;
-      }
-      options.windowWidth = 0;
-      options.windowHeight = 0;
-      return "";
-    case windowSizeId:
-      if (!ParseWindowSize(value, options.windowWidth, options.windowHeight)) {
-        return source + " takes WIDTHxHEIGHT, at least 320x240 and at most 16384x16384" + given;
-      }
-      options.windowScale = 0;
-      return "";
-    case volumeId:
-      if (!ParseWhole(value, 0, 100, options.volumePercent)) {
-        return source + " takes a whole number from 0 to 100" + given;
-      }
-      return "";
-    case fmCoreId:
-      if (value != "nuked" && value != "mame") return source + " takes nuked or mame" + given;
-      options.fmCore = value;
-      return "";
-    default:
-      return source + " takes no value";
+std::string TakeWindowScale(const std::string& value, PlayerOptions& options) {
+  if (!ParseWhole(value, 1, largestWindowScale, options.windowScale)) {
+    return " takes a whole number from 1 to 16";
   }
+  options.windowWidth = 0;
+  options.windowHeight = 0;
+  return "";
 }
 
-struct SwitchVariable {
-  const char* name;
-  bool PlayerOptions::*field;
+std::string TakeWindowSize(const std::string& value, PlayerOptions& options) {
+  if (!ParseWindowSize(value, options.windowWidth, options.windowHeight)) {
+    return " takes WIDTHxHEIGHT, at least 320x240 and at most 16384x16384";
+  }
+  options.windowScale = 0;
+  return "";
+}
+
+std::string TakeVolume(const std::string& value, PlayerOptions& options) {
+  if (!ParseWhole(value, 0, 100, options.volumePercent)) {
+    return " takes a whole number from 0 to 100";
+  }
+  return "";
+}
+
+std::string TakeFmCore(const std::string& value, PlayerOptions& options) {
+  if (value != "nuked" && value != "mame") return " takes nuked or mame";
+  options.fmCore = value;
+  return "";
+}
+
+// In the order of --help. Reading the environment in this order also keeps a size set beside
+// a scale, as the command line keeps the later of the two.
+const PlayerOption optionTable[] = {
+    {"fullscreen", nullptr, "BOUNCETRON_FULLSCREEN", "start in full screen", OptionKind::Switch,
+     &PlayerOptions::fullscreen, true, nullptr},
+    {"window-scale", "N", "BOUNCETRON_WINDOW_SCALE",
+     "start in a window N times 320 x 240 (N from 1 to 16)", OptionKind::Value, nullptr, false,
+     TakeWindowScale},
+    {"window-size", "WxH", "BOUNCETRON_WINDOW_SIZE",
+     "start in a window of W x H pixels (at least 320x240)", OptionKind::Value, nullptr, false,
+     TakeWindowSize},
+    {"integer-scaling", nullptr, "BOUNCETRON_INTEGER_SCALING",
+     "draw every pixel of the game as the same whole number of\n"
+     "screen pixels, with black borders, instead of filling the\n"
+     "window (crisp either way)",
+     OptionKind::Switch, &PlayerOptions::integerScaling, true, nullptr},
+    {"volume", "PERCENT", "BOUNCETRON_VOLUME", "the volume to start with, 0 to 100 (default 100)",
+     OptionKind::Value, nullptr, false, TakeVolume},
+    {"mute", nullptr, "BOUNCETRON_MUTE", "start with the sound muted", OptionKind::Switch,
+     &PlayerOptions::muted, true, nullptr},
+    {"no-pause-on-focus-loss", nullptr, "BOUNCETRON_PAUSE_ON_FOCUS_LOSS",
+     "play on when the window loses the focus", OptionKind::Switch,
+     &PlayerOptions::pauseOnFocusLoss, false, nullptr},
+    {"fm-core", "NAME", "BOUNCETRON_FM_CORE", "the emulation of the FM chip: nuked or mame",
+     OptionKind::Value, nullptr, false, TakeFmCore},
+    {"help", nullptr, nullptr, "show this help and leave", OptionKind::Help, nullptr, false,
+     nullptr},
+    {"version", nullptr, nullptr, "show the version and leave", OptionKind::Version, nullptr, false,
+     nullptr},
 };
 
-struct ValueVariable {
-  const char* name;
-  OptionId id;
-};
+// getopt_long hands back an option's place in optionTable counted from here, clear of the
+// short option 'h' and of its own '?' and ':'.
+constexpr int firstOptionId = 256;
+constexpr int helpShortId = 'h';
 
-std::string ReadEnvironment(const char* (*lookup)(const char*), PlayerOptions& options) {
-  const SwitchVariable switches[] = {
-      {"BOUNCETRON_FULLSCREEN", &PlayerOptions::fullscreen},
-      {"BOUNCETRON_INTEGER_SCALING", &PlayerOptions::integerScaling},
-      {"BOUNCETRON_MUTE", &PlayerOptions::muted},
-      {"BOUNCETRON_PAUSE_ON_FOCUS_LOSS", &PlayerOptions::pauseOnFocusLoss},
-  };
-  for (const SwitchVariable& variable : switches) {
-    const char* text = lookup(variable.name);
-    if (text == nullptr || *text == '\0') continue;
-    if (!ParseSwitch(text, options.*variable.field)) {
-      return std::string(variable.name) + " takes 1 or 0 (yes or no)" + " (not '" + text + "')";
+std::vector<option> GetoptTable() {
+  std::vector<option> table;
+  for (size_t i = 0; i < std::size(optionTable); ++i) {
+    const PlayerOption& entry = optionTable[i];
+    table.push_back({entry.name, entry.argument != nullptr ? required_argument : no_argument,
+                     nullptr, firstOptionId + static_cast<int>(i)});
+  }
+  table.push_back({nullptr, 0, nullptr, 0});
+  return table;
+}
+
+// The help's columns: option names, then their text; key names, then what the key does.
+constexpr size_t optionColumnWidth = 24;
+constexpr size_t keyColumnWidth = 11;
+constexpr int variablesPerLine = 3;
+
+std::string Column(const std::string& text, size_t width) {
+  return "  " + text + std::string(width > text.size() ? width - text.size() : 0, ' ') + "  ";
+}
+
+std::string HelpText() {
+  std::string text =
+      "usage: bouncetron [OPTION]...\n"
+      "Bouncetron, a two-paddle ball game with FM music in the manner of the DOS era.\n"
+      "\n";
+  for (const PlayerOption& entry : optionTable) {
+    std::string shown = std::string("--") + entry.name;
+    if (entry.argument != nullptr) shown += std::string(" ") + entry.argument;
+    text += Column(shown, optionColumnWidth);
+    for (const char* at = entry.help; *at != '\0'; ++at) {
+      text += *at;
+      if (*at == '\n') text += Column("", optionColumnWidth);
+    }
+    text += "\n";
+  }
+  text += "\nThe same settings from the environment (the command line wins):\n";
+  int onLine = 0;
+  for (const PlayerOption& entry : optionTable) {
+    if (entry.variable == nullptr) continue;
+    text += std::string("  ") + entry.variable + "=" + VariableSetting(entry);
+    if (++onLine == variablesPerLine) {
+      text += "\n";
+      onLine = 0;
     }
   }
-  // The size after the scale, so that a size set beside a scale is the one kept.
-  const ValueVariable values[] = {
-      {"BOUNCETRON_WINDOW_SCALE", windowScaleId},
-      {"BOUNCETRON_WINDOW_SIZE", windowSizeId},
-      {"BOUNCETRON_VOLUME", volumeId},
-      {"BOUNCETRON_FM_CORE", fmCoreId},
-  };
-  for (const ValueVariable& variable : values) {
-    const char* text = lookup(variable.name);
-    if (text == nullptr || *text == '\0') continue;
-    const std::string error = ApplyValue(variable.id, variable.name, text, options);
-    if (!error.empty()) return error;
+  if (onLine != 0) text += "\n";
+  text += "\nKeys of the window, which the game itself never reads:\n";
+  for (const WindowKey& windowKey : windowKeys) {
+    text += Column(windowKey.keysShown, keyColumnWidth) + windowKey.whatItDoes + "\n";
+  }
+  return text;
+}
+
+std::string ReadEnvironment(const char* (*lookup)(const char*), PlayerOptions& options) {
+  // The switches before the values, so that of two bad settings the switch is the one named.
+  for (const OptionKind kind : {OptionKind::Switch, OptionKind::Value}) {
+    for (const PlayerOption& entry : optionTable) {
+      if (entry.kind != kind || entry.variable == nullptr) continue;
+      const char* text = lookup(entry.variable);
+      if (text == nullptr || *text == '\0') continue;
+      const std::string given = std::string(" (not '") + text + "')";
+      if (kind == OptionKind::Switch) {
+        if (!ParseSwitch(text, options.*entry.switchField)) {
+          return std::string(entry.variable) + " takes 1 or 0 (yes or no)" + given;
+        }
+      } else {
+        const std::string wrong = entry.applyValue(text, options);
+        if (!wrong.empty()) return entry.variable + wrong + given;
+      }
+    }
   }
   return "";
 }
 
 }  // namespace
 
-std::vector<std::string> PlayerOptionNames() {
-  std::vector<std::string> names;
-  for (const option* known = longOptions; known->name != nullptr; ++known) {
-    names.push_back(known->name);
-  }
-  return names;
+std::span<const PlayerOption> PlayerOptionTable() {
+  return optionTable;
+}
+
+std::string VariableSetting(const PlayerOption& entry) {
+  if (entry.kind == OptionKind::Switch) return entry.switchValue ? "1" : "0";
+  return entry.argument != nullptr ? entry.argument : "";
 }
 
 OptionsResult ParsePlayerOptions(int argc, char** argv, const char* (*lookup)(const char*),
@@ -202,39 +216,32 @@ OptionsResult ParsePlayerOptions(int argc, char** argv, const char* (*lookup)(co
 
   optind = 0;  // glibc: start afresh, whatever an earlier parse left behind
   opterr = 0;  // the messages below name the program and the option the player typed
+  const std::vector<option> longOptions = GetoptTable();
   for (;;) {
     const int previous = optind > 0 ? optind : 1;
     // "+": no permuting, so argv[previous] is the option just read; ":": a missing value is
     // told apart from an unknown option.
-    const int id = getopt_long(argc, argv, "+:h", longOptions, nullptr);
+    const int id = getopt_long(argc, argv, "+:h", longOptions.data(), nullptr);
     if (id == -1) break;
     const std::string typed = previous < argc ? argv[previous] : "";
-    switch (id) {
-      case helpId:
-        return {OptionsOutcome::ShowAndExit, helpText};
-      case versionId:
+    if (id == ':') return Bad(typed + " needs a value");
+    if (id == '?') return Bad("unknown option '" + typed + "'");
+    if (id == helpShortId) return {OptionsOutcome::ShowAndExit, HelpText()};
+    const PlayerOption& entry = optionTable[static_cast<size_t>(id - firstOptionId)];
+    switch (entry.kind) {
+      case OptionKind::Help:
+        return {OptionsOutcome::ShowAndExit, HelpText()};
+      case OptionKind::Version:
         return {OptionsOutcome::ShowAndExit, std::string("bouncetron ") + gameVersion + "\n"};
-      case fullscreenId:
-        options.fullscreen = true;
+      case OptionKind::Switch:
+        options.*entry.switchField = entry.switchValue;
         break;
-      case integerScalingId:
-        options.integerScaling = true;
-        break;
-      case muteId:
-        options.muted = true;
-        break;
-      case noPauseOnFocusLossId:
-        options.pauseOnFocusLoss = false;
-        break;
-      case ':':
-        return Bad(typed + " needs a value");
-      case '?':
-        return Bad("unknown option '" + typed + "'");
-      default: {
-        const std::string name = typed.substr(0, typed.find('='));
-        const std::string error =
-            ApplyValue(static_cast<OptionId>(id), name, optarg != nullptr ? optarg : "", options);
-        if (!error.empty()) return Bad(error);
+      case OptionKind::Value: {
+        const std::string value = optarg != nullptr ? optarg : "";
+        const std::string wrong = entry.applyValue(value, options);
+        if (!wrong.empty()) {
+          return Bad(typed.substr(0, typed.find('=')) + wrong + " (not '" + value + "')");
+        }
         break;
       }
     }

@@ -3,6 +3,7 @@
 // None of them changes what the game does.
 #pragma once
 
+#include <span>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,29 @@ struct PlayerOptions {
   std::string fmCore;  // "" leaves the emulator's own choice
 };
 
+enum class OptionKind { Switch, Value, Help, Version };
+
+struct PlayerOption {
+  const char* name;      // without the "--"
+  const char* argument;  // how the help shows its value; nullptr for an option without one
+  const char* variable;  // the environment variable that sets it too; nullptr for none
+  const char* help;      // its lines in --help, apart by '\n'
+  OptionKind kind;
+  // A switch: the setting the option sets to switchValue, and its variable to 1 or 0 given.
+  bool PlayerOptions::*switchField;
+  bool switchValue;
+  // A value: takes it into options, or says what it must be (" takes ..."), after the name.
+  std::string (*applyValue)(const std::string& value, PlayerOptions& options);
+};
+
+// The window's options, in the order of --help. This table is the only place they are written
+// down: getopt_long's table, the environment's names and --help are made from it, and a test
+// holds the manual and the README to it.
+std::span<const PlayerOption> PlayerOptionTable();
+
+// How the help shows an option's variable set: the switch's 1 or 0, or the option's value.
+std::string VariableSetting(const PlayerOption& entry);
+
 enum class OptionsOutcome { Run, ShowAndExit, BadUsage };
 
 struct OptionsResult {
@@ -32,5 +56,3 @@ OptionsResult ParsePlayerOptions(int argc, char** argv, const char* (*lookup)(co
 
 inline constexpr int badUsageStatus = 2;
 
-// The long options' names, without their dashes, as the command line takes them.
-std::vector<std::string> PlayerOptionNames();

@@ -11,7 +11,6 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
-#include <cstdlib>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -20,6 +19,7 @@
 
 #include "fm/stream.h"
 #include "fm/vgm_writer.h"
+#include "hosts/window/environment.h"
 #include "hosts/window/input/key_queue.h"
 #include "hosts/window/player/capture_files.h"
 #include "hosts/window/player/game_pause.h"
@@ -32,10 +32,6 @@ namespace {
 constexpr int renderChunkFrames = 4096;
 // The writer takes what has come this often; the game thread never waits for it.
 constexpr auto writerPeriod = std::chrono::milliseconds(100);
-
-const char* LookUpEnvironment(const char* name) {
-  return std::getenv(name);
-}
 
 // The first sample at or after a time, as the replay's WAV places its writes.
 int64_t FrameAt(int64_t timeNs) {

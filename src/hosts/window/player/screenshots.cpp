@@ -5,17 +5,13 @@
 
 #include <array>
 #include <cstdio>
-#include <cstdlib>
 
+#include "hosts/window/environment.h"
 #include "hosts/window/player/capture_files.h"
 #include "hosts/window/player/window_status.h"
 #include "machine/screen.h"
 
 namespace {
-
-const char* LookUpEnvironment(const char* name) {
-  return std::getenv(name);
-}
 
 bool WritePngFile(const std::string& path, png_image& image, const void* pixels, int rowBytes,
                   const void* colourMap) {
