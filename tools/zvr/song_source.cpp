@@ -23,8 +23,8 @@ std::string SecondsText(Fraction seconds) {
   return text;
 }
 
-// Times the expanded items bar by bar and checks that every voice fills each bar exactly.
-bool BuildBars(Parser& p) {
+// The timing in force and the bar being filled, as the items are walked in playing order.
+struct BarTiming {
   int tempo = 120, beats = 4, beatValue = 4, freeHundredths = 0;
   Fraction songSeconds;
   SourceBar* bar = nullptr;
@@ -32,99 +32,114 @@ bool BuildBars(Parser& p) {
   std::array<int, maxChannels> firstLine{};
   std::array<bool, maxChannels> onlyNoteValues{};
   std::array<Fraction, maxChannels> wholeNotes{};
-  auto closeBar = [&]() {
-    if (bar == nullptr) return true;
-    for (int c = 0; c < maxChannels; ++c) {
-      if (firstLine[c] == 0) continue;
-      Fraction total;
-      for (const SourceEvent& event : bar->events[c]) total = total + event.seconds;
-      if (total == bar->seconds) continue;
-      p.line = firstLine[c];
-      const std::string where =
-          "bar " + std::to_string(bar->number) + ", voice " + std::to_string(c + 1) + ": ";
-      if (onlyNoteValues[c] && freeHundredths == 0) {
-        return p.Fail(where + "lengths add up to " + FractionText(wholeNotes[c]) + ", the bar is " +
-                      std::to_string(beats) + "/" + std::to_string(beatValue));
+};
+
+// Checks that every voice of the open bar fills it exactly, and adds it to the song's time.
+bool CloseBar(Parser& p, BarTiming& t) {
+  if (t.bar == nullptr) return true;
+  for (int c = 0; c < maxChannels; ++c) {
+    if (t.firstLine[c] == 0) continue;
+    Fraction total;
+    for (const SourceEvent& event : t.bar->events[c]) total = total + event.seconds;
+    if (total == t.bar->seconds) continue;
+    p.line = t.firstLine[c];
+    const std::string where =
+        "bar " + std::to_string(t.bar->number) + ", voice " + std::to_string(c + 1) + ": ";
+    if (t.onlyNoteValues[c] && t.freeHundredths == 0) {
+      return p.Fail(where + "lengths add up to " + FractionText(t.wholeNotes[c]) + ", the bar is " +
+                    std::to_string(t.beats) + "/" + std::to_string(t.beatValue));
+    }
+    return p.Fail(where + "lengths add up to " + SecondsText(total) + ", the bar is " +
+                  SecondsText(t.bar->seconds));
+  }
+  t.songSeconds = t.songSeconds + t.bar->seconds;
+  if (t.songSeconds.overflowed) {
+    p.line = t.bar->line;
+    return p.Fail("so many different tempos that the times can no longer be kept exactly");
+  }
+  t.bar = nullptr;
+  return true;
+}
+
+void OpenBar(Parser& p, BarTiming& t, const Item& item) {
+  p.song->bars.emplace_back();
+  t.bar = &p.song->bars.back();
+  t.bar->number = item.barNumber;
+  t.bar->line = item.line;
+  t.bar->startSeconds = t.songSeconds;
+  t.bar->seconds = t.freeHundredths > 0 ? Fraction{t.freeHundredths, 100}
+                                        : Reduced(int64_t{t.beats} * 60, t.tempo);
+  t.firstLine.fill(0);
+  t.onlyNoteValues.fill(true);
+  t.wholeNotes.fill(Fraction{});
+}
+
+// A voice line's events, given their notes on the chip and their lengths in seconds.
+bool TimeVoiceLine(Parser& p, BarTiming& t, const Item& item) {
+  if (t.bar == nullptr) {
+    p.line = item.line;
+    if (!t.barEnded) return p.Fail("voice line before the first `bar`");
+    return p.Fail(
+        "voice line after a `repeat` or its `end`, which ends the bar: a "
+        "repeat starts and ends on a bar line, so start a new `bar`");
+  }
+  const int c = item.voice - 1;
+  if (t.firstLine[c] == 0) t.firstLine[c] = item.line;
+  const int wholeNoteBeats = t.freeHundredths > 0 ? 4 : t.beatValue;
+  for (const RawEvent& raw : item.events) {
+    SourceEvent event;
+    event.kind = raw.kind;
+    event.tiedToNext = raw.tiedToNext;
+    event.line = item.line;
+    if (raw.kind == EventKind::Note) {
+      const int octave = raw.pitch / 12;
+      const int semitone = raw.pitch % 12;
+      event.block = semitone == 0 ? octave - 1 : octave;
+      event.noteCode = CodeOfSemitone(semitone);
+    }
+    if (raw.kind != EventKind::Step) {
+      if (raw.byHundredths) {
+        event.seconds = Fraction{raw.hundredths, 100};
+        t.onlyNoteValues[c] = false;
+      } else {
+        event.seconds = raw.wholeNotes * Reduced(int64_t{wholeNoteBeats} * 60, t.tempo);
+        t.wholeNotes[c] = t.wholeNotes[c] + raw.wholeNotes;
       }
-      return p.Fail(where + "lengths add up to " + SecondsText(total) + ", the bar is " +
-                    SecondsText(bar->seconds));
     }
-    songSeconds = songSeconds + bar->seconds;
-    if (songSeconds.overflowed) {
-      p.line = bar->line;
-      return p.Fail("so many different tempos that the times can no longer be kept exactly");
-    }
-    bar = nullptr;
-    return true;
-  };
+    t.bar->events[c].push_back(event);
+  }
+  return true;
+}
+
+// Times the expanded items bar by bar and checks that every voice fills each bar exactly.
+bool BuildBars(Parser& p) {
+  BarTiming t;
   for (const Item& item : p.items) {
     switch (item.kind) {
       case ItemKind::Tempo:
-        barEnded = barEnded || bar != nullptr;
-        if (!closeBar()) return false;
-        if (item.tempo > 0) tempo = item.tempo;
+        t.barEnded = t.barEnded || t.bar != nullptr;
+        if (!CloseBar(p, t)) return false;
+        if (item.tempo > 0) t.tempo = item.tempo;
         break;
       case ItemKind::Time:
-        barEnded = barEnded || bar != nullptr;
-        if (!closeBar()) return false;
-        freeHundredths = item.freeHundredths;
-        if (freeHundredths == 0) {
-          beats = item.beats;
-          beatValue = item.beatValue;
+        t.barEnded = t.barEnded || t.bar != nullptr;
+        if (!CloseBar(p, t)) return false;
+        t.freeHundredths = item.freeHundredths;
+        if (t.freeHundredths == 0) {
+          t.beats = item.beats;
+          t.beatValue = item.beatValue;
         }
         break;
-      case ItemKind::Bar: {
-        if (!closeBar()) return false;
-        p.song->bars.emplace_back();
-        bar = &p.song->bars.back();
-        bar->number = item.barNumber;
-        bar->line = item.line;
-        bar->startSeconds = songSeconds;
-        bar->seconds = freeHundredths > 0 ? Fraction{freeHundredths, 100}
-                                          : Reduced(int64_t{beats} * 60, tempo);
-        firstLine.fill(0);
-        onlyNoteValues.fill(true);
-        wholeNotes.fill(Fraction{});
+      case ItemKind::Bar:
+        if (!CloseBar(p, t)) return false;
+        OpenBar(p, t, item);
         break;
-      }
-      case ItemKind::VoiceLine: {
-        if (bar == nullptr) {
-          p.line = item.line;
-          if (!barEnded) return p.Fail("voice line before the first `bar`");
-          return p.Fail(
-              "voice line after a `repeat` or its `end`, which ends the bar: a "
-              "repeat starts and ends on a bar line, so start a new `bar`");
-        }
-        const int c = item.voice - 1;
-        if (firstLine[c] == 0) firstLine[c] = item.line;
-        const int wholeNoteBeats = freeHundredths > 0 ? 4 : beatValue;
-        for (const RawEvent& raw : item.events) {
-          SourceEvent event;
-          event.kind = raw.kind;
-          event.tiedToNext = raw.tiedToNext;
-          event.line = item.line;
-          if (raw.kind == EventKind::Note) {
-            const int octave = raw.pitch / 12;
-            const int semitone = raw.pitch % 12;
-            event.block = semitone == 0 ? octave - 1 : octave;
-            event.noteCode = CodeOfSemitone(semitone);
-          }
-          if (raw.kind != EventKind::Step) {
-            if (raw.byHundredths) {
-              event.seconds = Fraction{raw.hundredths, 100};
-              onlyNoteValues[c] = false;
-            } else {
-              event.seconds = raw.wholeNotes * Reduced(int64_t{wholeNoteBeats} * 60, tempo);
-              wholeNotes[c] = wholeNotes[c] + raw.wholeNotes;
-            }
-          }
-          bar->events[c].push_back(event);
-        }
+      case ItemKind::VoiceLine:
+        if (!TimeVoiceLine(p, t, item)) return false;
         break;
-      }
     }
   }
-  return closeBar();
+  return CloseBar(p, t);
 }
 
 bool CheckVoicesAndTies(Parser& p) {
