@@ -327,6 +327,41 @@ bool LayOutInLockstep(const SongSource& song, const std::string& name,
   return true;
 }
 
+// The first length and block go ahead of everything, so the first note is past the two rows
+// in which the sequencer never holds a note.
+void WriteOpeningCommands(const ChannelItems& items, ChannelWriter& writer) {
+  PlayedItem first{EventKind::Note, 4, 0, 0};
+  for (const auto& bar : items) {
+    const auto note = std::find_if(bar.begin(), bar.end(),
+                                   [](const PlayedItem& i) { return i.kind == EventKind::Note; });
+    if (note != bar.end()) {
+      first = *note;
+      break;
+    }
+  }
+  writer.Command(lengthCommand, static_cast<int16_t>(first.hundredths));
+  writer.length = first.hundredths;
+  writer.Command(blockCommand, static_cast<int16_t>(first.block));
+  writer.block = first.block;
+}
+
+// Free voices: each plays its bar, then all wait for the latest to start the next, except
+// a voice whose note is tied on across the bar line.
+void LayOutBarByBar(const SongSource& song, const std::array<ChannelItems, maxChannels>& items,
+                    const std::array<std::vector<bool>, maxChannels>& tiedAcross,
+                    std::array<ChannelWriter, maxChannels>& writers) {
+  const int n = song.channelCount;
+  for (size_t b = 0; b < song.bars.size(); ++b) {
+    for (int c = 0; c < n; ++c) {
+      if (!song.voiced[c]) continue;
+      for (const PlayedItem& item : items[c][b]) writers[c].Play(item);
+    }
+    const bool last = b + 1 == song.bars.size();
+    PadToLatestChannel(writers, n,
+                       [&](int c) { return song.voiced[c] && (last || !tiedAcross[c][b]); });
+  }
+}
+
 }  // namespace
 
 int16_t NoteBufferFactorFor(int channelCount, int lastRow) {
@@ -351,35 +386,12 @@ bool CompileSong(const SongSource& song, const std::string& displayName, ZevrinI
     image.enabled.push_back(song.voiced[c] ? 1 : 0);
     if (!song.voiced[c]) continue;
     if (!CollectItems(song, c, displayName, items[c], tiedAcross[c], error)) return false;
-    // The first length and block go ahead of everything, so the first note is past the
-    // two rows in which the sequencer never holds a note.
-    PlayedItem first{EventKind::Note, 4, 0, 0};
-    for (const auto& bar : items[c]) {
-      const auto note = std::find_if(bar.begin(), bar.end(),
-                                     [](const PlayedItem& i) { return i.kind == EventKind::Note; });
-      if (note != bar.end()) {
-        first = *note;
-        break;
-      }
-    }
-    ChannelWriter& writer = writers[c];
-    writer.Command(lengthCommand, static_cast<int16_t>(first.hundredths));
-    writer.length = first.hundredths;
-    writer.Command(blockCommand, static_cast<int16_t>(first.block));
-    writer.block = first.block;
+    WriteOpeningCommands(items[c], writers[c]);
   }
   if (song.lockstep) {
     if (!LayOutInLockstep(song, displayName, items, writers, error)) return false;
   } else {
-    for (size_t b = 0; b < song.bars.size(); ++b) {
-      for (int c = 0; c < n; ++c) {
-        if (!song.voiced[c]) continue;
-        for (const PlayedItem& item : items[c][b]) writers[c].Play(item);
-      }
-      const bool last = b + 1 == song.bars.size();
-      PadToLatestChannel(writers, n,
-                         [&](int c) { return song.voiced[c] && (last || !tiedAcross[c][b]); });
-    }
+    LayOutBarByBar(song, items, tiedAcross, writers);
   }
   // The song starts again on the call after the end command: keep that call on the same
   // side of a hundredth as the very first call, so every pass is stepped alike.
