@@ -5,8 +5,8 @@
 // - An operator keyed off while its attack has not yet begun to rise (attack rate 0) is
 //   jumped to full level by the core, where the chip leaves it silent; such an operator is
 //   put back to rest at its key-off.
-// - The waveform registers are kept here and given to the cores as the chip would play them,
-//   sine until register 0x01 enables them, so the cores' own handling of 0x01 never matters.
+// - The cores' own handling of register 0x01 never matters: they are set to take every
+//   waveform, and the emulator gives them the waveform registers as the chip would play them.
 extern "C" {
 #include <adplug/fmopl.h>
 }
@@ -20,10 +20,6 @@ namespace {
 constexpr int coreCount = 3;  // cores of three chip channels each
 constexpr int chipChannels = 9;
 constexpr int masterClockHz = 3579545;
-constexpr uint8_t testRegister = 0x01;
-constexpr uint8_t waveformEnableBit = 0x20;
-constexpr uint8_t firstWaveformRegister = 0xE0;
-constexpr int waveformRegisterCount = 0x16;
 constexpr uint8_t rhythmRegister = 0xBD;
 constexpr uint8_t firstKeyRegister = 0xB0;
 constexpr uint8_t keyOnBit = 0x20;
@@ -33,18 +29,21 @@ struct EnvelopeState {
   uint8_t evm = 0;
   int32_t evc = 0, eve = 0, evs = 0;
 };
-}  // namespace
 
-struct MameCore {
+struct MameChip {
   std::array<FM_OPL*, coreCount> cores{};
-  bool waveformsEnabled = false;
-  std::array<uint8_t, waveformRegisterCount> waveforms{};
   std::array<bool, chipChannels> keyedOn{};
   EnvelopeState rest;  // an operator's envelope at rest, as a freshly reset core holds it
   std::array<int16_t, renderChunkFrames> coreSamples{};
 };
 
-namespace {
+MameChip& Mame(void* chip) {
+  return *static_cast<MameChip*>(chip);
+}
+
+const MameChip& Mame(const void* chip) {
+  return *static_cast<const MameChip*>(chip);
+}
 
 void WriteCore(FM_OPL* core, uint8_t reg, uint8_t value) {
   OPLWrite(core, 0, reg);
@@ -65,16 +64,7 @@ int OwningCore(uint8_t reg) {
   return -1;
 }
 
-void WriteWaveform(MameCore& mame, int index) {
-  const uint8_t reg = static_cast<uint8_t>(firstWaveformRegister + index);
-  const uint8_t value = mame.waveformsEnabled ? mame.waveforms[index] & 0x03 : 0;
-  const int owner = OwningCore(reg);
-  for (int i = 0; i < coreCount; ++i) {
-    if (owner < 0 || owner == i) WriteCore(mame.cores[i], reg, value);
-  }
-}
-
-void WriteShared(MameCore& mame, uint8_t reg, uint8_t value) {
+void WriteShared(MameChip& mame, uint8_t reg, uint8_t value) {
   for (int i = 0; i < coreCount; ++i) {
     uint8_t coreValue = value;
     // The percussion voices live on channels 6 to 8, in the last core; the others take
@@ -85,7 +75,7 @@ void WriteShared(MameCore& mame, uint8_t reg, uint8_t value) {
 }
 
 // A key write of a chip channel, with the silent attack kept silent through its key-off.
-void WriteKey(MameCore& mame, int channel, uint8_t value) {
+void WriteKey(MameChip& mame, int channel, uint8_t value) {
   FM_OPL* core = mame.cores[channel / 3];
   OPL_SLOT* slots = core->P_CH[channel].SLOT;
   const bool keyOff = mame.keyedOn[channel] && (value & keyOnBit) == 0;
@@ -103,82 +93,80 @@ void WriteKey(MameCore& mame, int channel, uint8_t value) {
   }
 }
 
-}  // namespace
+void Reset(void* chip) {
+  MameChip& mame = Mame(chip);
+  for (FM_OPL* core : mame.cores) {
+    OPLResetChip(core);
+    // The cores always take waveforms; which one sounds is decided by the emulator.
+    WriteCore(core, fmTestRegister, fmWaveformEnableBit);
+  }
+  mame.keyedOn = {};
+}
 
-MameCore* CreateMameCore(int sampleRate) {
-  auto* mame = new MameCore;
+void* Create(int sampleRate) {
+  auto* mame = new MameChip;
   for (FM_OPL*& core : mame->cores) core = OPLCreate(OPL_TYPE_YM3812, masterClockHz, sampleRate);
-  MameCoreReset(mame);
+  Reset(mame);
   const OPL_SLOT& fresh = mame->cores[0]->P_CH[0].SLOT[0];
   mame->rest = EnvelopeState{fresh.evm, fresh.evc, fresh.eve, fresh.evs};
   return mame;
 }
 
-void MameCoreReset(MameCore* mame) {
-  for (FM_OPL* core : mame->cores) {
-    OPLResetChip(core);
-    // The cores always take waveforms; which one sounds is decided here.
-    WriteCore(core, testRegister, waveformEnableBit);
-  }
-  mame->waveformsEnabled = false;
-  mame->waveforms = {};
-  mame->keyedOn = {};
-}
-
-void DestroyMameCore(MameCore* mame) {
+void Destroy(void* chip) {
+  MameChip* mame = &Mame(chip);
   for (FM_OPL* core : mame->cores) OPLDestroy(core);
   delete mame;
 }
 
-void MameCoreWrite(MameCore* mame, uint8_t reg, uint8_t value) {
-  if (reg == testRegister) {
-    const bool enabled = (value & waveformEnableBit) != 0;
-    if (enabled != mame->waveformsEnabled) {
-      mame->waveformsEnabled = enabled;
-      for (int i = 0; i < waveformRegisterCount; ++i) WriteWaveform(*mame, i);
-    }
-    return;
-  }
-  if (reg >= firstWaveformRegister && reg < firstWaveformRegister + waveformRegisterCount) {
-    mame->waveforms[reg - firstWaveformRegister] = value;
-    WriteWaveform(*mame, reg - firstWaveformRegister);
-    return;
-  }
+void Write(void* chip, uint8_t reg, uint8_t value) {
+  MameChip& mame = Mame(chip);
   if (reg >= firstKeyRegister && reg < firstKeyRegister + chipChannels) {
-    WriteKey(*mame, reg - firstKeyRegister, value);
+    WriteKey(mame, reg - firstKeyRegister, value);
     return;
   }
   const int owner = OwningCore(reg);
   if (owner >= 0) {
-    WriteCore(mame->cores[owner], reg, value);
+    WriteCore(mame.cores[owner], reg, value);
   } else {
-    WriteShared(*mame, reg, value);
+    WriteShared(mame, reg, value);
   }
 }
 
-void MameCoreRender(MameCore* mame, float* mono, int frameCount) {
+void Render(void* chip, float* mono, int frameCount) {
+  MameChip& mame = Mame(chip);
   while (frameCount > 0) {
     const int chunk = std::min(frameCount, renderChunkFrames);
     std::fill(mono, mono + chunk, 0.0f);
-    for (FM_OPL* core : mame->cores) {
-      YM3812UpdateOne(core, mame->coreSamples.data(), chunk);
-      for (int f = 0; f < chunk; ++f) mono[f] += mame->coreSamples[f];
+    for (FM_OPL* core : mame.cores) {
+      YM3812UpdateOne(core, mame.coreSamples.data(), chunk);
+      for (int f = 0; f < chunk; ++f) mono[f] += mame.coreSamples[f];
     }
     mono += chunk;
     frameCount -= chunk;
   }
 }
 
-bool MameCoreAtRest(const MameCore* mame) {
+bool AtRest(const void* chip) {
+  const MameChip& mame = Mame(chip);
   for (int channel = 0; channel < chipChannels; ++channel) {
-    if (mame->keyedOn[channel]) return false;
+    if (mame.keyedOn[channel]) return false;
   }
-  for (const FM_OPL* core : mame->cores) {
+  for (const FM_OPL* core : mame.cores) {
     for (int channel = 0; channel < chipChannels; ++channel) {
       for (const OPL_SLOT& slot : core->P_CH[channel].SLOT) {
-        if (slot.evc != mame->rest.evc) return false;
+        if (slot.evc != mame.rest.evc) return false;
       }
     }
   }
   return true;
 }
+
+// The cores make their own samples at the output's rate, with no grid of their own to keep:
+// at rest they are left as they are, and resume where they stood.
+void Skip(void*, int) {}
+
+}  // namespace
+
+const EmulatedCore mameCore = {
+    "mame", 8191.0, Create, Destroy, Write, Reset, Render, AtRest, Skip,
+};

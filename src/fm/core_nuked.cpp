@@ -1,31 +1,23 @@
 // Nuked OPL3 (as AdPlug ships it) run as a YM3812. The later chip starts in the earlier one's
 // mode and keeps its rules but two: it plays the chosen waveform whatever register 0x01 says,
-// and it clips its sum at 16 bits. So the waveform registers are kept here and the chip is
-// given sine until 0x01 enables them, and the sum is read before the clip. The chip runs at
-// its own rate, the master clock over 72; its samples are carried to the output's rate by
-// straight-line interpolation.
+// which the emulator sees to for both cores, and it clips its sum at 16 bits, so the sum is
+// read before the clip. The chip runs at its own rate, the master clock over 72; its samples
+// are carried to the output's rate by straight-line interpolation.
 extern "C" {
 #include <adplug/nukedopl.h>
 }
 
+#include "fm/cores.h"
 #include <array>
 
-#include "fm/cores.h"
-
 namespace {
-constexpr uint32_t chipRateHz = 49716;
-constexpr uint8_t testRegister = 0x01;
-constexpr uint8_t waveformEnableBit = 0x20;
-constexpr uint8_t firstWaveformRegister = 0xE0;
-constexpr int waveformRegisterCount = 0x16;
-constexpr int16_t fadedEnvelope = 0x1FF;  // the envelope's greatest attenuation, 96 dB
-}  // namespace
 
-struct NukedCore {
+constexpr uint32_t chipRateHz = 49716;
+constexpr int16_t fadedEnvelope = 0x1FF;  // the envelope's greatest attenuation, 96 dB
+
+struct NukedChip {
   opl3_chip chip{};
   uint32_t sampleRate = 0;
-  bool waveformsEnabled = false;
-  std::array<uint8_t, waveformRegisterCount> waveforms{};
   // The chip's samples on either side of the next output frame, and where that frame falls
   // between them, in 1 / sampleRate of a chip sample.
   int32_t earlier = 0;
@@ -33,85 +25,78 @@ struct NukedCore {
   uint32_t fraction = 0;
 };
 
-namespace {
+NukedChip& Nuked(void* chip) {
+  return *static_cast<NukedChip*>(chip);
+}
 
-int32_t NextChipSample(NukedCore& core) {
+const NukedChip& Nuked(const void* chip) {
+  return *static_cast<const NukedChip*>(chip);
+}
+
+int32_t NextChipSample(NukedChip& nuked) {
   int16_t stereo[2];
-  OPL3_Generate(&core.chip, stereo);
+  OPL3_Generate(&nuked.chip, stereo);
   // The left sum of the sample just made, before the clip to 16 bits.
-  return core.chip.mixbuff[0];
+  return nuked.chip.mixbuff[0];
 }
 
-void WriteWaveform(NukedCore& core, int index) {
-  const uint8_t value = core.waveformsEnabled ? core.waveforms[index] & 0x03 : 0;
-  OPL3_WriteReg(&core.chip, static_cast<uint16_t>(firstWaveformRegister + index), value);
+void* Create(int sampleRate) {
+  auto* nuked = new NukedChip;
+  nuked->sampleRate = static_cast<uint32_t>(sampleRate);
+  OPL3_Reset(&nuked->chip, chipRateHz);
+  return nuked;
 }
 
-}  // namespace
-
-NukedCore* CreateNukedCore(int sampleRate) {
-  auto* core = new NukedCore;
-  core->sampleRate = static_cast<uint32_t>(sampleRate);
-  OPL3_Reset(&core->chip, chipRateHz);
-  return core;
+void Destroy(void* chip) {
+  delete &Nuked(chip);
 }
 
-void DestroyNukedCore(NukedCore* core) {
-  delete core;
+void Write(void* chip, uint8_t reg, uint8_t value) {
+  OPL3_WriteReg(&Nuked(chip).chip, reg, value);
 }
 
-void NukedCoreWrite(NukedCore* core, uint8_t reg, uint8_t value) {
-  if (reg == testRegister) {
-    const bool enabled = (value & waveformEnableBit) != 0;
-    if (enabled != core->waveformsEnabled) {
-      core->waveformsEnabled = enabled;
-      for (int i = 0; i < waveformRegisterCount; ++i) WriteWaveform(*core, i);
-    }
-    return;
-  }
-  if (reg >= firstWaveformRegister && reg < firstWaveformRegister + waveformRegisterCount) {
-    core->waveforms[reg - firstWaveformRegister] = value;
-    WriteWaveform(*core, reg - firstWaveformRegister);
-    return;
-  }
-  OPL3_WriteReg(&core->chip, reg, value);
+void Reset(void* chip) {
+  OPL3_Reset(&Nuked(chip).chip, chipRateHz);
 }
 
-void NukedCoreReset(NukedCore* core) {
-  OPL3_Reset(&core->chip, chipRateHz);
-  core->waveformsEnabled = false;
-  core->waveforms = {};
-}
-
-void NukedCoreRender(NukedCore* core, float* mono, int frameCount) {
-  const int64_t rate = core->sampleRate;
+void Render(void* chip, float* mono, int frameCount) {
+  NukedChip& nuked = Nuked(chip);
+  const int64_t rate = nuked.sampleRate;
   for (int i = 0; i < frameCount; ++i) {
-    while (core->fraction >= rate) {
-      core->fraction -= static_cast<uint32_t>(rate);
-      core->earlier = core->later;
-      core->later = NextChipSample(*core);
+    while (nuked.fraction >= rate) {
+      nuked.fraction -= static_cast<uint32_t>(rate);
+      nuked.earlier = nuked.later;
+      nuked.later = NextChipSample(nuked);
     }
-    const int64_t weighted = core->earlier * (rate - core->fraction) +
-                             static_cast<int64_t>(core->later) * core->fraction;
+    const int64_t weighted = nuked.earlier * (rate - nuked.fraction) +
+                             static_cast<int64_t>(nuked.later) * nuked.fraction;
     mono[i] = static_cast<float>(static_cast<double>(weighted) / static_cast<double>(rate));
-    core->fraction += chipRateHz;
+    nuked.fraction += chipRateHz;
   }
 }
 
-bool NukedCoreAtRest(const NukedCore* core) {
-  if (core->earlier != 0 || core->later != 0) return false;
-  for (const opl3_slot& slot : core->chip.slot) {
+bool AtRest(const void* chip) {
+  const NukedChip& nuked = Nuked(chip);
+  if (nuked.earlier != 0 || nuked.later != 0) return false;
+  for (const opl3_slot& slot : nuked.chip.slot) {
     if (slot.key != 0 || slot.eg_rout != fadedEnvelope || slot.out != 0) return false;
   }
   return true;
 }
 
-void NukedCoreSkip(NukedCore* core, int frameCount) {
+// The chip samples these frames would have used are all zero; only the grid moves on, just
+// as frameCount passes of the render loop would move it, so the output keeps its samples.
+void Skip(void* chip, int frameCount) {
   if (frameCount <= 0) return;
-  // The chip samples these frames would have used are all zero; only the grid moves on,
-  // just as frameCount passes of the render loop would move it.
-  const uint64_t rate = core->sampleRate;
-  const uint64_t start = core->fraction % rate;
-  core->fraction = static_cast<uint32_t>(
+  NukedChip& nuked = Nuked(chip);
+  const uint64_t rate = nuked.sampleRate;
+  const uint64_t start = nuked.fraction % rate;
+  nuked.fraction = static_cast<uint32_t>(
       (start + static_cast<uint64_t>(frameCount - 1) * chipRateHz) % rate + chipRateHz);
 }
+
+}  // namespace
+
+const EmulatedCore nukedCore = {
+    "nuked", 4084.0, Create, Destroy, Write, Reset, Render, AtRest, Skip,
+};

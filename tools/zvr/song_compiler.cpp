@@ -27,6 +27,8 @@ struct PlayedItem {
   int line = 0;
 };
 
+using ChannelItems = std::vector<std::vector<PlayedItem>>;  // by bar
+
 struct ChannelWriter {
   std::vector<int16_t> words;
   ChannelClock clock{syncIntervalNs};
@@ -162,17 +164,21 @@ bool StruckAt(const std::vector<std::vector<PlayedItem>>& bars, int64_t hundredt
   return false;
 }
 
-// Lockstep: every event boundary of any voice is one of every voice. Rests are split there,
-// and a note that another voice's boundary falls inside is an error. At each boundary every
-// channel then spends as many calls as the busiest one (its commands and written steps),
-// so all of them start the next event in the same call, read the same clock and add the
-// same length to it: the float sums round alike and the channels never part.
-bool LayOutInLockstep(const SongSource& song, const std::string& name,
-                      const std::array<std::vector<std::vector<PlayedItem>>, maxChannels>& items,
-                      std::array<ChannelWriter, maxChannels>& writers, std::string& error) {
-  const int n = song.channelCount;
-  std::map<int64_t, int> boundaries;  // hundredths -> the first channel that has one there
-  for (int c = 0; c < n; ++c) {
+// hundredths into the song -> the first channel that starts or ends an event there
+using Boundaries = std::map<int64_t, int>;
+
+// A channel's steps written before a lockstep boundary, and the event that starts there.
+struct Slot {
+  int steps = 0;
+  PlayedItem event;
+  bool hasEvent = false;
+};
+
+// Every start and end of an event of any voice, and the cuts of what is longer than a hold.
+Boundaries CollectBoundaries(const SongSource& song,
+                             const std::array<ChannelItems, maxChannels>& items) {
+  Boundaries boundaries;
+  for (int c = 0; c < song.channelCount; ++c) {
     if (!song.voiced[c]) continue;
     for (const auto& bar : items[c]) {
       for (const PlayedItem& item : bar) {
@@ -188,15 +194,20 @@ bool LayOutInLockstep(const SongSource& song, const std::string& name,
       }
     }
   }
-  // Where ringing notes leave a gap longer than one hold, a voice that is not struck at its
-  // start rests through it (a note ringing on from before, or a voice struck shorter), and
-  // that rest must be split: the gap is cut for every voice.
+  return boundaries;
+}
+
+// Where ringing notes leave a gap longer than one hold, a voice that is not struck at its
+// start rests through it (a note ringing on from before, or a voice struck shorter), and
+// that rest must be split: the gap is cut for every voice.
+void CutLongGaps(const SongSource& song, const std::array<ChannelItems, maxChannels>& items,
+                 Boundaries& boundaries) {
   for (auto at = boundaries.begin(); at != boundaries.end() && std::next(at) != boundaries.end();
        ++at) {
     const int64_t start = at->first;
     const int64_t end = std::next(at)->first;
     if (end - start <= longestHold) continue;
-    for (int c = 0; c < n; ++c) {
+    for (int c = 0; c < song.channelCount; ++c) {
       if (!song.voiced[c] || StruckAt(items[c], start)) continue;
       for (int64_t cut = start + longestHold; cut < end; cut += longestHold) {
         boundaries.emplace(cut, c);
@@ -204,73 +215,76 @@ bool LayOutInLockstep(const SongSource& song, const std::string& name,
       break;
     }
   }
-  std::vector<int64_t> times;
-  for (const auto& entry : boundaries) times.push_back(entry.first);
-  // slots[c][i]: the steps written before boundary i and the event that starts there.
-  struct Slot {
-    int steps = 0;
-    PlayedItem event;
-    bool hasEvent = false;
-  };
-  std::array<std::vector<Slot>, maxChannels> slots;
-  for (int c = 0; c < n; ++c) {
-    if (!song.voiced[c]) continue;
-    slots[c].assign(times.size(), Slot{});
-    size_t at = 0;  // the boundary the channel has reached
-    for (const auto& bar : items[c]) {
-      for (const PlayedItem& item : bar) {
-        while (at + 1 < times.size() && times[at] < item.startHundredths) ++at;
-        if (item.kind == EventKind::Step) {
-          ++slots[c][at].steps;
-          continue;
+}
+
+// One channel's items put at the boundaries: a note struck at its own, cut short at the
+// next unless it rings, and rests split at every one they pass.
+bool FillSlots(const SongSource& song, const std::string& name, int c, const ChannelItems& items,
+               const std::vector<int64_t>& times, const Boundaries& boundaries,
+               std::vector<Slot>& slots, std::string& error) {
+  slots.assign(times.size(), Slot{});
+  size_t at = 0;  // the boundary the channel has reached
+  for (const auto& bar : items) {
+    for (const PlayedItem& item : bar) {
+      while (at + 1 < times.size() && times[at] < item.startHundredths) ++at;
+      if (item.kind == EventKind::Step) {
+        ++slots[at].steps;
+        continue;
+      }
+      const int64_t end = item.startHundredths + item.hundredths;
+      if (item.kind == EventKind::Note) {
+        const std::string where = name + ":" + std::to_string(item.line) + ": voice " +
+                                  std::to_string(c + 1) + ": " +
+                                  NoteName(item.block, item.noteCode);
+        if (item.hundredths > longestHold && !song.rings[c]) {
+          error = where + " lasts " + std::to_string(item.hundredths) +
+                  " hundredths; in lockstep a note that does not ring lasts at most " +
+                  std::to_string(longestHold) + ", as long as the longest single rest";
+          return false;
         }
-        const int64_t end = item.startHundredths + item.hundredths;
-        if (item.kind == EventKind::Note) {
-          const std::string where = name + ":" + std::to_string(item.line) + ": voice " +
-                                    std::to_string(c + 1) + ": " +
-                                    NoteName(item.block, item.noteCode);
-          if (item.hundredths > longestHold && !song.rings[c]) {
-            error = where + " lasts " + std::to_string(item.hundredths) +
-                    " hundredths; in lockstep a note that does not ring lasts at most " +
-                    std::to_string(longestHold) + ", as long as the longest single rest";
-            return false;
-          }
-          const int64_t next = times[at + 1];
-          if (next < end && !song.rings[c]) {
-            error = where + " goes on past " + std::to_string(next) +
-                    " hundredths into the song, where voice " +
-                    std::to_string(boundaries[next] + 1) +
-                    " starts or ends an event; in lockstep a note ends where every voice's " +
-                    "events end: write it as a shorter note and rests, or let the voice ring";
-            return false;
-          }
-          PlayedItem struck = item;
-          struck.hundredths = std::min(end, next) - item.startHundredths;
-          slots[c][at] = Slot{slots[c][at].steps, struck, true};
-          ++at;
+        const int64_t next = times[at + 1];
+        if (next < end && !song.rings[c]) {
+          error = where + " goes on past " + std::to_string(next) +
+                  " hundredths into the song, where voice " +
+                  std::to_string(boundaries.at(next) + 1) +
+                  " starts or ends an event; in lockstep a note ends where every voice's " +
+                  "events end: write it as a shorter note and rests, or let the voice ring";
+          return false;
         }
-        // A rest, or what a ringing note leaves for its release.
-        for (; at + 1 < times.size() && times[at] < end; ++at) {
-          PlayedItem piece = item;
-          piece.kind = EventKind::Rest;
-          piece.startHundredths = times[at];
-          piece.hundredths = times[at + 1] - times[at];
-          slots[c][at] = Slot{slots[c][at].steps, piece, true};
-        }
+        PlayedItem struck = item;
+        struck.hundredths = std::min(end, next) - item.startHundredths;
+        slots[at] = Slot{slots[at].steps, struck, true};
+        ++at;
+      }
+      // A rest, or what a ringing note leaves for its release.
+      for (; at + 1 < times.size() && times[at] < end; ++at) {
+        PlayedItem piece = item;
+        piece.kind = EventKind::Rest;
+        piece.startHundredths = times[at];
+        piece.hundredths = times[at + 1] - times[at];
+        slots[at] = Slot{slots[at].steps, piece, true};
       }
     }
   }
-  // The opening length command is the first note's as it is struck, maybe shorter than written.
-  for (int c = 0; c < n; ++c) {
-    if (!song.voiced[c]) continue;
-    for (const Slot& slot : slots[c]) {
-      if (!slot.hasEvent || slot.event.kind != EventKind::Note) continue;
-      writers[c].words[1] = static_cast<int16_t>(slot.event.hundredths);
-      writers[c].length = slot.event.hundredths;
-      break;
-    }
+  return true;
+}
+
+// The opening length command is the first note's as it is struck, maybe shorter than written.
+void SetOpeningLength(const std::vector<Slot>& slots, ChannelWriter& writer) {
+  for (const Slot& slot : slots) {
+    if (!slot.hasEvent || slot.event.kind != EventKind::Note) continue;
+    writer.words[1] = static_cast<int16_t>(slot.event.hundredths);
+    writer.length = slot.event.hundredths;
+    break;
   }
-  for (size_t i = 0; i < times.size(); ++i) {
+}
+
+// At each boundary every channel spends as many calls as the busiest one, then plays.
+void WriteSlots(const SongSource& song, size_t boundaryCount,
+                const std::array<std::vector<Slot>, maxChannels>& slots,
+                std::array<ChannelWriter, maxChannels>& writers) {
+  const int n = song.channelCount;
+  for (size_t i = 0; i < boundaryCount; ++i) {
     std::array<int, maxChannels> calls{};
     int mostCalls = 0;
     for (int c = 0; c < n; ++c) {
@@ -287,7 +301,65 @@ bool LayOutInLockstep(const SongSource& song, const std::string& name,
       if (slot.hasEvent) writers[c].Play(slot.event);
     }
   }
+}
+
+// Lockstep: every event boundary of any voice is one of every voice. Rests are split there,
+// and a note that another voice's boundary falls inside is an error. At each boundary every
+// channel then spends as many calls as the busiest one (its commands and written steps),
+// so all of them start the next event in the same call, read the same clock and add the
+// same length to it: the float sums round alike and the channels never part.
+bool LayOutInLockstep(const SongSource& song, const std::string& name,
+                      const std::array<ChannelItems, maxChannels>& items,
+                      std::array<ChannelWriter, maxChannels>& writers, std::string& error) {
+  Boundaries boundaries = CollectBoundaries(song, items);
+  CutLongGaps(song, items, boundaries);
+  std::vector<int64_t> times;
+  for (const auto& entry : boundaries) times.push_back(entry.first);
+  std::array<std::vector<Slot>, maxChannels> slots;
+  for (int c = 0; c < song.channelCount; ++c) {
+    if (!song.voiced[c]) continue;
+    if (!FillSlots(song, name, c, items[c], times, boundaries, slots[c], error)) return false;
+  }
+  for (int c = 0; c < song.channelCount; ++c) {
+    if (song.voiced[c]) SetOpeningLength(slots[c], writers[c]);
+  }
+  WriteSlots(song, times.size(), slots, writers);
   return true;
+}
+
+// The first length and block go ahead of everything, so the first note is past the two rows
+// in which the sequencer never holds a note.
+void WriteOpeningCommands(const ChannelItems& items, ChannelWriter& writer) {
+  PlayedItem first{EventKind::Note, 4, 0, 0};
+  for (const auto& bar : items) {
+    const auto note = std::find_if(bar.begin(), bar.end(),
+                                   [](const PlayedItem& i) { return i.kind == EventKind::Note; });
+    if (note != bar.end()) {
+      first = *note;
+      break;
+    }
+  }
+  writer.Command(lengthCommand, static_cast<int16_t>(first.hundredths));
+  writer.length = first.hundredths;
+  writer.Command(blockCommand, static_cast<int16_t>(first.block));
+  writer.block = first.block;
+}
+
+// Free voices: each plays its bar, then all wait for the latest to start the next, except
+// a voice whose note is tied on across the bar line.
+void LayOutBarByBar(const SongSource& song, const std::array<ChannelItems, maxChannels>& items,
+                    const std::array<std::vector<bool>, maxChannels>& tiedAcross,
+                    std::array<ChannelWriter, maxChannels>& writers) {
+  const int n = song.channelCount;
+  for (size_t b = 0; b < song.bars.size(); ++b) {
+    for (int c = 0; c < n; ++c) {
+      if (!song.voiced[c]) continue;
+      for (const PlayedItem& item : items[c][b]) writers[c].Play(item);
+    }
+    const bool last = b + 1 == song.bars.size();
+    PadToLatestChannel(writers, n,
+                       [&](int c) { return song.voiced[c] && (last || !tiedAcross[c][b]); });
+  }
 }
 
 }  // namespace
@@ -307,42 +379,19 @@ bool CompileSong(const SongSource& song, const std::string& displayName, ZevrinI
   image = ZevrinImage{};
   image.channelCount = static_cast<int16_t>(n);
   std::array<ChannelWriter, maxChannels> writers;
-  std::array<std::vector<std::vector<PlayedItem>>, maxChannels> items;
+  std::array<ChannelItems, maxChannels> items;
   std::array<std::vector<bool>, maxChannels> tiedAcross;
   for (int c = 0; c < n; ++c) {
     image.instruments.push_back(song.instruments[c]);
     image.enabled.push_back(song.voiced[c] ? 1 : 0);
     if (!song.voiced[c]) continue;
     if (!CollectItems(song, c, displayName, items[c], tiedAcross[c], error)) return false;
-    // The first length and block go ahead of everything, so the first note is past the
-    // two rows in which the sequencer never holds a note.
-    PlayedItem first{EventKind::Note, 4, 0, 0};
-    for (const auto& bar : items[c]) {
-      const auto note = std::find_if(bar.begin(), bar.end(),
-                                     [](const PlayedItem& i) { return i.kind == EventKind::Note; });
-      if (note != bar.end()) {
-        first = *note;
-        break;
-      }
-    }
-    ChannelWriter& writer = writers[c];
-    writer.Command(lengthCommand, static_cast<int16_t>(first.hundredths));
-    writer.length = first.hundredths;
-    writer.Command(blockCommand, static_cast<int16_t>(first.block));
-    writer.block = first.block;
+    WriteOpeningCommands(items[c], writers[c]);
   }
   if (song.lockstep) {
     if (!LayOutInLockstep(song, displayName, items, writers, error)) return false;
   } else {
-    for (size_t b = 0; b < song.bars.size(); ++b) {
-      for (int c = 0; c < n; ++c) {
-        if (!song.voiced[c]) continue;
-        for (const PlayedItem& item : items[c][b]) writers[c].Play(item);
-      }
-      const bool last = b + 1 == song.bars.size();
-      PadToLatestChannel(writers, n,
-                         [&](int c) { return song.voiced[c] && (last || !tiedAcross[c][b]); });
-    }
+    LayOutBarByBar(song, items, tiedAcross, writers);
   }
   // The song starts again on the call after the end command: keep that call on the same
   // side of a hundredth as the very first call, so every pass is stepped alike.

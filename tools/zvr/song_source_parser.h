@@ -77,6 +77,9 @@ struct Parser {
   }
 };
 
+// One line of the source, cut into words (at least one): its items, instrument or voice.
+bool ParseStatement(Parser& p, const std::vector<std::string>& words);
+
 bool ParseInteger(const std::string& word, int& value);
 
 // One operator line of an instrument: `field value` pairs, into the four chip bytes.

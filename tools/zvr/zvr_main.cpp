@@ -16,6 +16,36 @@ namespace {
 
 constexpr int exitBadArguments = 2;
 
+struct Command;
+
+struct Arguments {
+  std::vector<std::string> positionals;
+  std::map<std::string, std::string> values;
+  std::map<std::string, bool> flags;
+};
+
+// A command's words once read, with the options every command shares already checked.
+struct Invocation {
+  const Command* command = nullptr;
+  Arguments arguments;
+  std::string file;
+  int64_t intervalNs = 2000000;
+  double startSeconds = 0.0;
+
+  std::string Value(const std::string& option) const {
+    const auto found = arguments.values.find(option);
+    return found == arguments.values.end() ? std::string() : found->second;
+  }
+};
+
+int RunCompile(const Invocation& run);
+int RunCheck(const Invocation& run);
+int RunDump(const Invocation& run);
+int RunTrace(const Invocation& run);
+int RunRender(const Invocation& run);
+int RunPlay(const Invocation& run);
+int RunSync(const Invocation& run);
+
 struct Command {
   const char* name;
   const char* usage;
@@ -23,6 +53,8 @@ struct Command {
   std::vector<std::string> valueOptions;  // options that take a value
   std::vector<std::string> flagOptions;
   size_t positionals;
+  bool writesOutput;  // -o OUT is needed, and must not be the input
+  int (*run)(const Invocation&);
 };
 
 const Command commands[] = {
@@ -31,7 +63,9 @@ const Command commands[] = {
      "Compiles a song source into a song file. On an error nothing is written.",
      {"-o"},
      {},
-     1},
+     1,
+     true,
+     RunCompile},
     {"check",
      "check FILE",
      "Loads FILE with the game's LoadSong and prints the result, e.g. \"SongLoaded 1\"; for a\n"
@@ -39,7 +73,9 @@ const Command commands[] = {
      "loads what of it the game never reads. Exit status 0 only for a loaded song.",
      {},
      {},
-     1},
+     1,
+     false,
+     RunCheck},
     {"dump",
      "dump [--source] FILE",
      "Prints the loader's verdict, the header, the instruments and every channel's rows by\n"
@@ -47,7 +83,9 @@ const Command commands[] = {
      "a song source instead that compiles back to the same bytes.",
      {},
      {"--source"},
-     1},
+     1,
+     false,
+     RunDump},
     {"trace",
      "trace FILE [--calls N] [--interval S] [--start T]",
      "Loads FILE and calls MusicTick N times (default 1000), S seconds apart (default 0.002),\n"
@@ -56,7 +94,9 @@ const Command commands[] = {
      "the first call (default 0).",
      {"--calls", "--interval", "--start"},
      {},
-     1},
+     1,
+     false,
+     RunTrace},
     {"render",
      "render FILE -o OUT.wav|OUT.vgm [--seconds S] [--interval S] [--start T]",
      "Runs the song as trace does (default interval 0.002) for S seconds and writes 16-bit\n"
@@ -65,14 +105,18 @@ const Command commands[] = {
      "which loops back to the top as the game does). --start T as for trace.",
      {"-o", "--seconds", "--interval", "--start"},
      {},
-     1},
+     1,
+     true,
+     RunRender},
     {"play",
      "play FILE [--interval S]",
      "Plays the song through the speakers until Enter, calling MusicTick every S seconds\n"
      "(default 0.002) on the real clock.",
      {"--interval"},
      {},
-     1},
+     1,
+     false,
+     RunPlay},
     {"sync",
      "sync FILE [--interval S] [--start T] [--loops K]",
      "Steps each channel every S seconds from the top to its end command, K times over\n"
@@ -83,7 +127,9 @@ const Command commands[] = {
      "reported channel by channel. Exit status 1 if they part by more than 0.020 s.",
      {"--interval", "--loops", "--start"},
      {},
-     1},
+     1,
+     false,
+     RunSync},
 };
 
 int Usage(std::FILE* out = stderr) {
@@ -98,12 +144,6 @@ int BadArguments(const Command& command, const std::string& message) {
                message.c_str(), command.usage);
   return exitBadArguments;
 }
-
-struct Arguments {
-  std::vector<std::string> positionals;
-  std::map<std::string, std::string> values;
-  std::map<std::string, bool> flags;
-};
 
 bool Contains(const std::vector<std::string>& list, const std::string& word) {
   for (const std::string& item : list) {
@@ -130,6 +170,129 @@ bool ParseCount(const std::string& text, int64_t highest, int64_t& count) {
   return true;
 }
 
+// Reads the words after the command's name. False when the command is not to run, with the
+// exit status: 0 after --help, else that of bad arguments.
+bool ReadArguments(const Command& command, int argc, char** argv, Arguments& arguments,
+                   int& status) {
+  for (int i = 2; i < argc; ++i) {
+    const std::string word = argv[i];
+    if (word == "--help" || word == "-h") {
+      std::printf("usage: bouncetron-zvr %s\n%s\n", command.usage, command.help);
+      status = 0;
+      return false;
+    }
+    if (Contains(command.valueOptions, word)) {
+      if (i + 1 >= argc) {
+        status = BadArguments(command, word + " needs a value");
+        return false;
+      }
+      if (arguments.values.count(word) != 0) {
+        status = BadArguments(command, word + " is given twice");
+        return false;
+      }
+      arguments.values[word] = argv[++i];
+    } else if (Contains(command.flagOptions, word)) {
+      arguments.flags[word] = true;
+    } else if (word.size() > 1 && word[0] == '-') {
+      status = BadArguments(command, "unknown option " + word);
+      return false;
+    } else {
+      arguments.positionals.push_back(word);
+    }
+  }
+  if (arguments.positionals.size() != command.positionals) {
+    status =
+        BadArguments(command, arguments.positionals.empty() ? "a file is needed" : "one file only");
+    return false;
+  }
+  return true;
+}
+
+// Checks what every command shares: the file, the call interval, the time of day and the
+// output. 0 when the command may run, else the exit status.
+int CheckSharedOptions(Invocation& run) {
+  const Command& command = *run.command;
+  run.file = run.arguments.positionals[0];
+  const std::string interval = run.Value("--interval");
+  if (!interval.empty() && !ParseSeconds(interval, 1e-6, 1.0, run.intervalNs)) {
+    return BadArguments(command, "--interval takes seconds from 0.000001 to 1");
+  }
+  int64_t startNs = 0;
+  const std::string start = run.Value("--start");
+  if (!start.empty() && !ParseSeconds(start, 0.0, 86399.0, startNs)) {
+    return BadArguments(command, "--start takes seconds since midnight, 0 to 86399");
+  }
+  run.startSeconds = static_cast<double>(startNs) / 1e9;
+  if (command.writesOutput && run.Value("-o").empty()) {
+    return BadArguments(command, "-o OUT is needed");
+  }
+  std::string fileError;
+  if (command.writesOutput && OutputIsAnInput(run.Value("-o"), {run.file}, fileError)) {
+    return BadArguments(command, fileError);
+  }
+  // The song loader answers a missing file itself; a folder or a device is refused here.
+  if (IsOddInput(run.file, fileError)) {
+    std::fprintf(stderr, "bouncetron-zvr: %s\n", fileError.c_str());
+    return 1;
+  }
+  return 0;
+}
+
+int RunCompile(const Invocation& run) {
+  return Compile(run.file, run.Value("-o"));
+}
+
+int RunCheck(const Invocation& run) {
+  return Check(run.file);
+}
+
+int RunDump(const Invocation& run) {
+  return Dump(run.file, run.arguments.flags.count("--source") != 0);
+}
+
+int RunTrace(const Invocation& run) {
+  int64_t calls = 1000;
+  if (!run.Value("--calls").empty() && !ParseCount(run.Value("--calls"), 1000000000, calls)) {
+    return BadArguments(*run.command, "--calls takes a whole number from 1");
+  }
+  return Trace(run.file, calls, run.intervalNs, run.startSeconds);
+}
+
+int RunRender(const Invocation& run) {
+  const std::string output = run.Value("-o");
+  if (!EndsWith(output, ".wav") && !EndsWith(output, ".vgm")) {
+    return BadArguments(*run.command, "-o names a .wav or a .vgm file");
+  }
+  int64_t durationNs = 0;
+  if (!run.Value("--seconds").empty() &&
+      !ParseSeconds(run.Value("--seconds"), 0.001, 3600.0, durationNs)) {
+    return BadArguments(*run.command, "--seconds takes seconds from 0.001 to 3600");
+  }
+  return Render(run.file, output, durationNs, run.intervalNs, run.startSeconds);
+}
+
+int RunPlay(const Invocation& run) {
+  std::string error;
+  if (!PlaySongUntilEnter(run.file, run.intervalNs, error)) {
+    std::fprintf(stderr, "bouncetron-zvr: %s\n", error.c_str());
+    return 1;
+  }
+  return 0;
+}
+
+int RunSync(const Invocation& run) {
+  int64_t loops = 2;
+  if (!run.Value("--loops").empty() && !ParseCount(run.Value("--loops"), 100, loops)) {
+    return BadArguments(*run.command, "--loops takes a whole number from 1 to 100");
+  }
+  // Without an interval or a start given, sync sweeps them.
+  const std::vector<int64_t> intervals =
+      run.Value("--interval").empty() ? sweptIntervalsNs : std::vector<int64_t>{run.intervalNs};
+  const std::vector<double> starts =
+      run.Value("--start").empty() ? sweptStartsSeconds : std::vector<double>{run.startSeconds};
+  return Sync(run.file, intervals, starts, loops);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -144,100 +307,17 @@ int main(int argc, char** argv) {
     std::printf("bouncetron-zvr %s\n", gameVersion);
     return 0;
   }
-  const Command* command = nullptr;
+  Invocation run;
   for (const Command& candidate : commands) {
-    if (name == candidate.name) command = &candidate;
+    if (name == candidate.name) run.command = &candidate;
   }
-  if (command == nullptr) {
+  if (run.command == nullptr) {
     std::fprintf(stderr, "bouncetron-zvr: unknown command `%s`\n", name.c_str());
     return Usage();
   }
-  Arguments arguments;
-  for (int i = 2; i < argc; ++i) {
-    const std::string word = argv[i];
-    if (word == "--help" || word == "-h") {
-      std::printf("usage: bouncetron-zvr %s\n%s\n", command->usage, command->help);
-      return 0;
-    }
-    if (Contains(command->valueOptions, word)) {
-      if (i + 1 >= argc) return BadArguments(*command, word + " needs a value");
-      if (arguments.values.count(word) != 0)
-        return BadArguments(*command, word + " is given twice");
-      arguments.values[word] = argv[++i];
-    } else if (Contains(command->flagOptions, word)) {
-      arguments.flags[word] = true;
-    } else if (word.size() > 1 && word[0] == '-') {
-      return BadArguments(*command, "unknown option " + word);
-    } else {
-      arguments.positionals.push_back(word);
-    }
-  }
-  if (arguments.positionals.size() != command->positionals) {
-    return BadArguments(*command,
-                        arguments.positionals.empty() ? "a file is needed" : "one file only");
-  }
-  const std::string& file = arguments.positionals[0];
-  const auto value = [&](const std::string& option) {
-    const auto found = arguments.values.find(option);
-    return found == arguments.values.end() ? std::string() : found->second;
-  };
-  int64_t intervalNs = 2000000;
-  if (!value("--interval").empty() && !ParseSeconds(value("--interval"), 1e-6, 1.0, intervalNs)) {
-    return BadArguments(*command, "--interval takes seconds from 0.000001 to 1");
-  }
-  int64_t startNs = 0;
-  if (!value("--start").empty() && !ParseSeconds(value("--start"), 0.0, 86399.0, startNs)) {
-    return BadArguments(*command, "--start takes seconds since midnight, 0 to 86399");
-  }
-  const double startSeconds = static_cast<double>(startNs) / 1e9;
-  const bool needsOutput = name == "compile" || name == "render";
-  if (needsOutput && value("-o").empty()) return BadArguments(*command, "-o OUT is needed");
-  std::string fileError;
-  if (needsOutput && OutputIsAnInput(value("-o"), {file}, fileError)) {
-    return BadArguments(*command, fileError);
-  }
-  // The song loader answers a missing file itself; a folder or a device is refused here.
-  if (IsOddInput(file, fileError)) {
-    std::fprintf(stderr, "bouncetron-zvr: %s\n", fileError.c_str());
-    return 1;
-  }
-  if (name == "compile") return Compile(file, value("-o"));
-  if (name == "check") return Check(file);
-  if (name == "dump") return Dump(file, arguments.flags.count("--source") != 0);
-  if (name == "trace") {
-    int64_t calls = 1000;
-    if (!value("--calls").empty() && !ParseCount(value("--calls"), 1000000000, calls)) {
-      return BadArguments(*command, "--calls takes a whole number from 1");
-    }
-    return Trace(file, calls, intervalNs, startSeconds);
-  }
-  if (name == "render") {
-    const std::string output = value("-o");
-    if (!EndsWith(output, ".wav") && !EndsWith(output, ".vgm")) {
-      return BadArguments(*command, "-o names a .wav or a .vgm file");
-    }
-    int64_t durationNs = 0;
-    if (!value("--seconds").empty() &&
-        !ParseSeconds(value("--seconds"), 0.001, 3600.0, durationNs)) {
-      return BadArguments(*command, "--seconds takes seconds from 0.001 to 3600");
-    }
-    return Render(file, output, durationNs, intervalNs, startSeconds);
-  }
-  if (name == "play") {
-    std::string error;
-    if (!PlaySongUntilEnter(file, intervalNs, error)) {
-      std::fprintf(stderr, "bouncetron-zvr: %s\n", error.c_str());
-      return 1;
-    }
-    return 0;
-  }
-  int64_t loops = 2;
-  if (!value("--loops").empty() && !ParseCount(value("--loops"), 100, loops)) {
-    return BadArguments(*command, "--loops takes a whole number from 1 to 100");
-  }
-  const std::vector<int64_t> intervals =
-      value("--interval").empty() ? sweptIntervalsNs : std::vector<int64_t>{intervalNs};
-  const std::vector<double> starts =
-      value("--start").empty() ? sweptStartsSeconds : std::vector<double>{startSeconds};
-  return Sync(file, intervals, starts, loops);
+  int status = 0;
+  if (!ReadArguments(*run.command, argc, argv, run.arguments, status)) return status;
+  status = CheckSharedOptions(run);
+  if (status != 0) return status;
+  return run.command->run(run);
 }

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/window/key_map.h"
-#include "platform/window/player_options.h"
+#include "hosts/window/input/key_map.h"
+#include "hosts/window/player/player_options.h"
 
 namespace {
 

@@ -131,84 +131,55 @@ void AppendCp437Key(char32_t codePoint, std::vector<std::string>& keys) {
   if (byte >= 0) keys.emplace_back(1, static_cast<char>(byte));
 }
 
+// A key as a terminal sends it, by a number or a final byte, and the scan code it stands for.
+struct EscapeKey {
+  int code;
+  char scanCode;
+};
+
+// ESC [ N ~, the number saying which key (VT220 and xterm; 1 and 4 as some terminals send
+// Home and End, 7 and 8 as rxvt does).
+constexpr EscapeKey numberedKeys[] = {
+    {1, 'G'},  {7, 'G'},  {2, 'R'},  {3, 'S'},  {4, 'O'},  {8, 'O'},
+    {5, 'I'},  {6, 'Q'},  {11, ';'}, {12, '<'}, {13, '='}, {14, '>'},
+    {15, '?'}, {17, '@'}, {18, 'A'}, {19, 'B'}, {20, 'C'}, {21, 'D'},
+};
+
+// ESC [ X or ESC O X, the final byte saying which key, whatever modifiers come before it.
+constexpr EscapeKey finalByteKeys[] = {
+    {'A', 'H'}, {'B', 'P'}, {'C', 'M'}, {'D', 'K'}, {'H', 'G'},
+    {'F', 'O'}, {'P', ';'}, {'Q', '<'}, {'R', '='}, {'S', '>'},
+};
+
+template <size_t N>
+std::string KeyIn(const EscapeKey (&table)[N], int code) {
+  for (const EscapeKey& key : table) {
+    if (key.code == code) return ExtendedKey(key.scanCode);
+  }
+  return "";
+}
+
+// The leading number of a sequence's parameters.
+int KeyNumber(const std::string& parameters) {
+  // Every key's number has two digits at most; a longer one stands for no key, and is not
+  // added up past what an int holds.
+  constexpr int noKeyNumber = 1000;
+  int number = 0;
+  for (char c : parameters) {
+    if (c == ';') break;
+    if (c >= '0' && c <= '9' && number < noKeyNumber) number = number * 10 + (c - '0');
+  }
+  return number;
+}
+
 // The key a terminal escape sequence stands for, "" for one the game has no key for.
 std::string KeyFromEscapeSequence(char introducer, const std::string& parameters, char final) {
-  if (final == '~') {
-    // Every key's number has two digits at most; a longer one stands for no key, and is not
-    // added up past what an int holds.
-    constexpr int noKeyNumber = 1000;
-    int number = 0;
-    for (char c : parameters) {
-      if (c == ';') break;
-      if (c >= '0' && c <= '9' && number < noKeyNumber) number = number * 10 + (c - '0');
-    }
-    switch (number) {
-      case 1:
-      case 7:
-        return ExtendedKey('G');
-      case 2:
-        return ExtendedKey('R');
-      case 3:
-        return ExtendedKey('S');
-      case 4:
-      case 8:
-        return ExtendedKey('O');
-      case 5:
-        return ExtendedKey('I');
-      case 6:
-        return ExtendedKey('Q');
-      case 11:
-        return ExtendedKey(';');
-      case 12:
-        return ExtendedKey('<');
-      case 13:
-        return ExtendedKey('=');
-      case 14:
-        return ExtendedKey('>');
-      case 15:
-        return ExtendedKey('?');
-      case 17:
-        return ExtendedKey('@');
-      case 18:
-        return ExtendedKey('A');
-      case 19:
-        return ExtendedKey('B');
-      case 20:
-        return ExtendedKey('C');
-      case 21:
-        return ExtendedKey('D');
-      default:
-        return "";
-    }
-  }
+  if (final == '~') return KeyIn(numberedKeys, KeyNumber(parameters));
   // The Linux console sends F1 to F5 as ESC [ [ A to E.
   if (introducer == '[' && parameters == "[" && final >= 'A' && final <= 'E') {
     return ExtendedKey(static_cast<char>(';' + (final - 'A')));
   }
-  switch (final) {
-    case 'A':
-      return ExtendedKey('H');
-    case 'B':
-      return ExtendedKey('P');
-    case 'C':
-      return ExtendedKey('M');
-    case 'D':
-      return ExtendedKey('K');
-    case 'H':
-      return ExtendedKey('G');
-    case 'F':
-      return ExtendedKey('O');
-    case 'P':
-      return ExtendedKey(';');
-    case 'Q':
-      return ExtendedKey('<');
-    case 'R':
-      return ExtendedKey('=');
-    case 'S':
-      return ExtendedKey('>');
-    default:
-      return "";
-  }
+  return KeyIn(finalByteKeys, final);
 }
 
 // Nothing for a press that is no window key.

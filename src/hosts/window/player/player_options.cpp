@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "build_settings.h"
-#include "platform/window/key_map.h"
+#include "hosts/window/input/key_map.h"
 
 namespace {
 
