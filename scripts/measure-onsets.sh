@@ -12,7 +12,7 @@ build=$(cd "${1:-build}" && pwd)
 replay=$build/tools/replay/bouncetron-replay
 zvr=$build/tools/zvr/bouncetron-zvr
 [[ -x "$replay" && -x "$zvr" ]] || { echo "no tools in $build: build first" >&2; exit 1; }
-work=$(mktemp -d /tmp/bouncetron-onsets.XXXXXX)
+work=$(mktemp -d "${TMPDIR:-/tmp}/bouncetron-onsets.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 cc -O2 -o "$work/onset_error" scripts/onset_error.c -lm
 

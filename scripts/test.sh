@@ -6,6 +6,12 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh test
 jobs=$(nproc)
+# Every scratch file of the run, the tests' and the fuzzers', goes in one folder of its own,
+# gone at the end. Other users must reach into it: one install test runs as nobody.
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/bouncetron-test-run.XXXXXX")
+trap 'rm -rf "$scratch"' EXIT
+chmod 755 "$scratch"
+export TMPDIR=$scratch
 
 echo "== normal build"
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null

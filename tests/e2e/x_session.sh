@@ -39,7 +39,7 @@ x_note() { echo "-- $*"; }
 
 # Builds the helper programs and starts the X server (x_server_start).
 x_session_start() {
-  x_work=$(mktemp -d /tmp/bouncetron-x.XXXXXX)
+  x_work=$(mktemp -d "${TMPDIR:-/tmp}/bouncetron-x.XXXXXX")
   trap x_session_end EXIT
   x_tool_dir="$x_work/tools"
   mkdir -p "$x_tool_dir"

@@ -6,7 +6,7 @@
 # without the test libraries.
 set -euo pipefail
 script="$BOUNCETRON_SOURCE_DIR/scripts/install-deps.sh"
-work=$(mktemp -d /tmp/bouncetron-setup.XXXXXX)
+work=$(mktemp -d "${TMPDIR:-/tmp}/bouncetron-setup.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 chmod 755 "$work"
 fail() {

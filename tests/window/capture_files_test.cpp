@@ -9,6 +9,8 @@
 #include <map>
 #include <string>
 
+#include "scratch_folder.h"
+
 // The test binaries link the headless host only, so the naming is compiled in here.
 #include "platform/window/capture_files.cpp"
 
@@ -24,10 +26,7 @@ const char* LookUp(const char* name) {
 // A scratch home folder, removed with everything in it.
 struct ScratchHome {
   std::string path;
-  ScratchHome() {
-    char name[] = "/tmp/bouncetron-captures-XXXXXX";
-    path = mkdtemp(name);
-  }
+  ScratchHome() : path(MakeScratchFolder("bouncetron-captures")) {}
   ~ScratchHome() { std::system(("rm -rf '" + path + "'").c_str()); }
   void Write(const std::string& relative, const std::string& text) const {
     std::system(("mkdir -p \"$(dirname '" + path + "/" + relative + "')\"").c_str());
