@@ -89,7 +89,7 @@ wav=$(find "$tunes" -name '*.wav')
 vgm=$(find "$tunes" -name '*.vgm')
 [[ -n "$wav" && "${vgm%.vgm}" == "${wav%.wav}" ]] || x_fail "no WAV and VGM pair: $(files_in_home | tr '\n' ' ')"
 sox "$wav" -t raw -e signed -b 16 -c 2 -r "$rate" "$x_work/recorded.raw"
-"$x_tool_dir/dominant_pitch" "$x_work/recorded.raw" "$rate" 0 "$(stat -c %s "$x_work/recorded.raw")" 4410 4410 \
+"$x_tool_dir/capture_tool" pitch "$x_work/recorded.raw" "$rate" 0 "$(stat -c %s "$x_work/recorded.raw")" 4410 4410 \
   >"$x_work/recorded.pitch"
 note=$(awk '$2 > 0.0005 { n++; if (!first) first = $1; hz = $3 } END { printf "%d %.2f %.1f", n, first, hz }' "$x_work/recorded.pitch")
 read -r note_stretches note_start note_hz <<<"$note"

@@ -8,7 +8,6 @@ here=$(cd "$(dirname "$0")" && pwd)
 source "$here/x_session.sh"
 x_session_start
 rate=44100
-cc -O2 -o "$x_tool_dir/sound_levels" "$here/sound_levels.c" -lm || x_fail "cannot build sound_levels"
 
 # A data folder whose default song is the fading note.
 data="$x_work/data"
@@ -61,7 +60,7 @@ to=$(x_capture_bytes)
 x_keys Escape
 
 # --- the sound, in 10 ms stretches: runs of sound and of silence
-"$x_tool_dir/sound_levels" "$x_game_capture" "$rate" "$from" "$to" 441 >"$x_work/levels"
+"$x_tool_dir/capture_tool" levels "$x_game_capture" "$rate" "$from" "$to" 441 >"$x_work/levels"
 awk '{ loud = $2 > -75; if (NR == 1 || loud != was) { if (NR > 1) print was, start, $1 - start; start = $1 } was = loud }
      END { print was, start, $1 + 0.01 - start }' "$x_work/levels" >"$x_work/runs"
 # From the note's first sound: the note before the pause, the hold, the rest of the note,

@@ -45,13 +45,9 @@ x_session_start() {
   mkdir -p "$x_tool_dir"
   local here tool
   here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-  for tool in close_window destroy_window grab_window; do
-    cc -O2 -o "$x_tool_dir/$tool" "$here/$tool.c" -lX11 || x_fail "cannot build $tool"
-  done
-  cc -O2 -o "$x_tool_dir/pointer_shown" "$here/pointer_shown.c" -lXfixes -lX11 ||
-    x_fail "cannot build pointer_shown"
-  cc -O2 -o "$x_tool_dir/dominant_pitch" "$here/dominant_pitch.c" -lm ||
-    x_fail "cannot build dominant_pitch"
+  cc -O2 -o "$x_tool_dir/x_tool" "$here/x_tool.c" -lXfixes -lX11 || x_fail "cannot build x_tool"
+  cc -O2 -o "$x_tool_dir/capture_tool" "$here/capture_tool.c" -lm ||
+    x_fail "cannot build capture_tool"
   x_server_start
 }
 
@@ -150,7 +146,7 @@ x_snap() {
   # The picture is taken the moment the grab starts, which matters in a rally. import is the
   # way round for a window that does not lie wholly on the screen; it falls back to asking for
   # a mouse click when the window has gone, and waits for that click for ever: bound it.
-  if ! "$x_tool_dir/grab_window" "$x_game_window" "$raw" 2>/dev/null; then
+  if ! "$x_tool_dir/x_tool" grab "$x_game_window" "$raw" 2>/dev/null; then
     raw="$x_work/snap-raw.png"
     timeout 10 import -window "$x_game_window" "$raw" 2>/dev/null || x_fail "cannot take a screenshot"
   fi
@@ -221,7 +217,7 @@ x_game_wait_exit() {
 
 # The two ways to ask the game to stop from outside: SIGTERM, and the window's close button.
 x_stop_sigterm() { kill -TERM "$x_game_pid"; }
-x_stop_close() { "$x_tool_dir/close_window" "$x_game_window" || x_fail "cannot send the close request"; }
+x_stop_close() { "$x_tool_dir/x_tool" close "$x_game_window" || x_fail "cannot send the close request"; }
 
 x_now_ms() { echo $(($(date +%s%N) / 1000000)); }
 

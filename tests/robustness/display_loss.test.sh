@@ -9,7 +9,7 @@ x_session_start
 
 lose_server() { x_server_kill; }
 lose_connection() { xkill -id "$x_game_window" >/dev/null; }
-lose_window() { "$x_tool_dir/destroy_window" "$x_game_window"; }
+lose_window() { "$x_tool_dir/x_tool" destroy "$x_game_window"; }
 
 line='bouncetron: lost the connection to the display'
 failures=()
