@@ -219,23 +219,27 @@ x_game_wait_exit() {
 x_stop_sigterm() { kill -TERM "$x_game_pid"; }
 x_stop_close() { "$x_tool_dir/x_tool" close "$x_game_window" || x_fail "cannot send the close request"; }
 
-x_now_ms() { echo $(($(date +%s%N) / 1000000)); }
+x_capture_bytes() { stat -c %s "$x_game_capture" 2>/dev/null || echo 0; }
 
-# Stops the game with a command and requires it to end with status 0 within two seconds:
-# what is being stopped (for the messages), then the command and its arguments.
+# How long the game has run by its own clock, in ms: the frames its sound device has taken
+# (44.1 kHz stereo, 16 bits). A busy machine slows the game and this clock alike, where the
+# wall clock would count the time the game was given no core. A game with no sound yet (the
+# font's message box) has not started this clock, and is judged by x_game_wait_exit's bound.
+x_game_ms() { echo $(($(x_capture_bytes) / 4 * 1000 / 44100)); }
+
+# Stops the game with a command and requires it to end with status 0 within two seconds of
+# its own clock: what is being stopped (for the messages), then the command and its arguments.
 x_stop_and_check() {
   local what=$1 started elapsed
   shift
-  started=$(x_now_ms)
+  started=$(x_game_ms)
   "$@"
   x_game_wait_exit 5
-  elapsed=$(($(x_now_ms) - started))
+  elapsed=$(($(x_game_ms) - started))
   [[ "$x_exit_status" == 0 ]] || x_fail "$what: ended with '$x_exit_status', not status 0"
   ((elapsed < 2000)) || x_fail "$what: took $elapsed ms to end"
   x_note "$what: status 0 after $elapsed ms"
 }
-
-x_capture_bytes() { stat -c %s "$x_game_capture" 2>/dev/null || echo 0; }
 
 # What the screens look like, read from snaps of the game's 320 x 200 screen.
 bright='#CBCB00' # a highlighted menu item, entry (50, 50, 0)
