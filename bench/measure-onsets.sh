@@ -14,7 +14,7 @@ zvr=$build/tools/zvr/bouncetron-zvr
 onset_error=$build/bench/probes/onset_error
 [[ -x "$replay" && -x "$zvr" ]] || { echo "no tools in $build: build first" >&2; exit 1; }
 [[ -x "$onset_error" ]] || { echo "no $onset_error: build with BOUNCETRON_BENCH on" >&2; exit 1; }
-work=$(mktemp -d /tmp/bouncetron-onsets.XXXXXX)
+work=$(mktemp -d "${TMPDIR:-/tmp}/bouncetron-onsets.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 
 # A pure tone (the modulator silent) that starts at once and stops at once, an eighth on

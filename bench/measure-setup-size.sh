@@ -9,7 +9,7 @@
 #   (default: play and test from install-deps.sh, and "all" = today's single set)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-work=$(mktemp -d /tmp/bouncetron-setup-size.XXXXXX)
+work=$(mktemp -d "${TMPDIR:-/tmp}/bouncetron-setup-size.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 
 python3 - /var/lib/dpkg/status "$work/status" <<'PYTHON'

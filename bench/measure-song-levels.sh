@@ -15,7 +15,7 @@ zvr=$build/tools/zvr/bouncetron-zvr
 songs=("$@")
 [[ ${#songs[@]} -gt 0 ]] || songs=("$build"/data/*.zvr)
 stretch=${STRETCH_SECONDS:-8}
-work=$(mktemp -d /tmp/bouncetron-levels.XXXXXX)
+work=$(mktemp -d "${TMPDIR:-/tmp}/bouncetron-levels.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 
 for song in "${songs[@]}"; do

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "hosts/replay/replay_host.h"
@@ -24,7 +25,8 @@ void RemoveSongFile() {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const bool named = [] {
-    songPath = "/tmp/bouncetron-fuzz-song-" + std::to_string(getpid()) + ".zvr";
+    songPath = std::filesystem::temp_directory_path() /
+               ("bouncetron-fuzz-song-" + std::to_string(getpid()) + ".zvr");
     std::atexit(RemoveSongFile);
     return true;
   }();

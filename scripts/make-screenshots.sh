@@ -12,7 +12,7 @@ replay=$build/tools/replay/bouncetron-replay
 [[ -x "$replay" ]] || { echo "no $replay: build first" >&2; exit 1; }
 mkdir -p "$out"
 out=$(cd "$out" && pwd)
-work=$(mktemp -d /tmp/bouncetron-screenshots.XXXXXX)
+work=$(mktemp -d "${TMPDIR:-/tmp}/bouncetron-screenshots.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 
 # A fifth of a second into the first rally the ball is on its way to the computer's paddle.

@@ -37,8 +37,11 @@ BENCHMARK(RegisterWriteNotRecorded);
 
 void RegisterWriteRecorded(benchmark::State& state) {
   // The recording's files go to a scratch home, removed afterwards.
-  char home[] = "/tmp/bouncetron-bench-XXXXXX";
-  if (mkdtemp(home) == nullptr) {
+  const char* scratch = std::getenv("TMPDIR");
+  std::string homeFolder = std::string(scratch != nullptr && *scratch != '\0' ? scratch : "/tmp") +
+                           "/bouncetron-bench-XXXXXX";
+  const char* home = mkdtemp(homeFolder.data());
+  if (home == nullptr) {
     state.SkipWithError("no scratch folder");
     return;
   }

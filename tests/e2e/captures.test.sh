@@ -64,17 +64,17 @@ wait_for_files 4 "$shots"
 # --- a recording of the speed screen's note, paused for a while in the middle, and stopped
 # while paused
 x_keys shift+F12
-started=$(x_now_ms)
+started=$(x_game_ms)
 x_keys Down Down Down Down Return
 sleep 0.8
 x_keys Pause
-paused=$(x_now_ms)
+paused=$(x_game_ms)
 sleep 1.2
 x_keys Pause
-resumed=$(x_now_ms)
+resumed=$(x_game_ms)
 sleep 2.5
 x_keys Pause
-paused_again=$(x_now_ms)
+paused_again=$(x_game_ms)
 sleep 0.8
 x_keys shift+F12
 sleep 0.3
@@ -89,7 +89,7 @@ wav=$(find "$tunes" -name '*.wav')
 vgm=$(find "$tunes" -name '*.vgm')
 [[ -n "$wav" && "${vgm%.vgm}" == "${wav%.wav}" ]] || x_fail "no WAV and VGM pair: $(files_in_home | tr '\n' ' ')"
 sox "$wav" -t raw -e signed -b 16 -c 2 -r "$rate" "$x_work/recorded.raw"
-"$x_tool_dir/dominant_pitch" "$x_work/recorded.raw" "$rate" 0 "$(stat -c %s "$x_work/recorded.raw")" 4410 4410 \
+"$x_tool_dir/capture_tool" pitch "$x_work/recorded.raw" "$rate" 0 "$(stat -c %s "$x_work/recorded.raw")" 4410 4410 \
   >"$x_work/recorded.pitch"
 note=$(awk '$2 > 0.0005 { n++; if (!first) first = $1; hz = $3 } END { printf "%d %.2f %.1f", n, first, hz }' "$x_work/recorded.pitch")
 read -r note_stretches note_start note_hz <<<"$note"
@@ -99,7 +99,9 @@ read -r note_stretches note_start note_hz <<<"$note"
 awk -v hz="$note_hz" 'BEGIN { exit hz > 435 && hz < 445 ? 0 : 1 }' || x_fail "the recorded note is at $note_hz Hz, not A4"
 wav_seconds=$(soxi -D "$wav")
 played=$(((paused - started) + (paused_again - resumed)))
-awk -v w="$wav_seconds" -v p="$played" 'BEGIN { d = w - p / 1000; exit d * d < 0.15 * 0.15 ? 0 : 1 }' ||
+# The game's clock here is its sound device's, whose pace may be a few per cent off the
+# recording's: 0.15 s and 5 % of it either way, still far short of the 1.2 s pause.
+awk -v w="$wav_seconds" -v p="$played" 'BEGIN { d = w - p / 1000; m = 0.15 + 0.05 * w; exit d * d < m * m ? 0 : 1 }' ||
   x_fail "the recording lasts $wav_seconds s, but the game played $played ms of it"
 [[ "$(head -c 4 "$vgm")" == "Vgm " ]] || x_fail "$vgm is no VGM file"
 vgm_samples=$(od -An -t u4 -j 24 -N 4 "$vgm" | tr -d ' ')

@@ -3,12 +3,20 @@
 # for 2 s: Pause freezes the picture, the title says so, a key pressed meanwhile is dropped,
 # and the sound is held; resumed, the note goes on at the level it had and still lasts its
 # whole 2 s, so the clocks stood still too. F8 then silences the next note and gives it back.
+#
+# Every length is judged on the sound device's own clock, the frames of the capture, with
+# the edges of the sound found to the frame: the disk driver's pace is not the wall clock's
+# (it runs a few per cent fast or slow with the cost of its callbacks), and a busy machine
+# delays the keys by any amount. The moments the keys were sent are read off the same
+# clock, as the capture's length then.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/x_session.sh"
 x_session_start
 rate=44100
-cc -O2 -o "$x_tool_dir/sound_levels" "$here/sound_levels.c" -lm || x_fail "cannot build sound_levels"
+# A device buffer and the sound's lead, and a buffer more: how far a write's frame can lie
+# from the capture's length at the moment it was made.
+slack_frames=2048
 
 # A data folder whose default song is the fading note.
 data="$x_work/data"
@@ -24,9 +32,12 @@ x_keys Down Down Down Down Return
 from=$(x_capture_bytes)
 sleep 0.7
 
+# The device's frame, counted from $from, at this moment.
+frame_now() { echo $((($(x_capture_bytes) - from) / 4)); }
+
 # --- paused: the picture stands, the title says so, Escape is dropped
+pause_sent=$(frame_now)
 x_keys Pause
-paused_at=$(x_now_ms)
 sleep 0.3
 x_snap "$x_work/paused1.png"
 has_ball "$x_work/paused1.png" 0 80 320 120 || x_fail "no speed screen when paused"
@@ -38,67 +49,74 @@ title=$(xprop -id "$x_game_window" WM_NAME)
 [[ "$title" == *"(paused)"* ]] || x_fail "the title does not say paused: $title"
 x_keys Escape
 sleep 0.6
+resume_sent=$(frame_now)
 x_keys Pause
-resumed_at=$(x_now_ms)
-x_note "paused for $((resumed_at - paused_at)) ms: the picture stood still and the title said so"
+x_note "paused for $(((resume_sent - pause_sent) * 1000 / rate)) ms on the device's clock: the picture stood still and the title said so"
 sleep 0.5
 x_snap "$x_work/resumed.png"
 has_ball "$x_work/resumed.png" 0 80 320 120 || x_fail "the Escape pressed while paused left the speed screen"
 changed=$(compare -metric AE "$x_work/paused2.png" "$x_work/resumed.png" null: 2>&1 || true)
 [[ "$changed" != 0 ]] || x_fail "the picture did not move again after the pause"
+moving_seen=$(frame_now)
 title=$(xprop -id "$x_game_window" WM_NAME)
 [[ "$title" != *"(paused)"* ]] || x_fail "the title still says paused: $title"
 
 # --- muted in the middle of the next note (2 s of note, 2 s of rest, the note again)
 sleep 3.6
+mute_sent=$(frame_now)
 x_keys F8
-muted_at=$(x_now_ms)
 sleep 0.6
+unmute_sent=$(frame_now)
 x_keys F8
-unmuted_at=$(x_now_ms)
 sleep 1.6
 to=$(x_capture_bytes)
 x_keys Escape
 
-# --- the sound, in 10 ms stretches: runs of sound and of silence
-"$x_tool_dir/sound_levels" "$x_game_capture" "$rate" "$from" "$to" 441 >"$x_work/levels"
-awk '{ loud = $2 > -75; if (NR == 1 || loud != was) { if (NR > 1) print was, start, $1 - start; start = $1 } was = loud }
-     END { print was, start, $1 + 0.01 - start }' "$x_work/levels" >"$x_work/runs"
+# --- the sound cut into sound and silence to the frame (silence: 100 frames in a row within
+# 8 of zero, 72 dB below full scale, which no tone of the song has until it has died away)
+"$x_tool_dir/capture_tool" runs "$x_game_capture" "$from" "$to" 100 8 >"$x_work/runs"
 # From the note's first sound: the note before the pause, the hold, the rest of the note,
 # the rest, the second note up to the mute, the mute, the rest of the second note.
-mapfile -t runs < <(awk '$1 == 1 { on = 1 } on' "$x_work/runs")
+mapfile -t runs < <(awk '$1 == "sound" { on = 1 } on' "$x_work/runs")
 ((${#runs[@]} >= 7)) || x_fail "not the runs of sound expected: ${runs[*]}"
-run() { echo "${runs[$1]}" | awk -v f="$2" '{ print $f }'; } # run N, field 2 start / 3 length
-before=$(run 0 3) held=$(run 1 3) after=$(run 2 3)
-# The second note, which no pause touched (the mute holds nothing back), measured the same
-# way: the device's clock may run a little off the wall clock.
-whole=$(awk -v s="$(run 4 2)" -v e="$(run 6 2)" -v l="$(run 6 3)" 'BEGIN { print e + l - s }')
-x_note "note for $before s, held silent for $held s, then for $after s more; unpaused $whole s"
-awk -v b="$before" -v a="$after" -v w="$whole" 'BEGIN { d = b + a - w; exit d * d < 0.04 * 0.04 ? 0 : 1 }' ||
-  x_fail "the note lasted $before + $after s in all, not its $whole s: the pause was not kept off the clock"
-awk -v h="$held" -v p="$((resumed_at - paused_at))" 'BEGIN { d = h - p / 1000; exit d * d < 0.15 * 0.15 ? 0 : 1 }' ||
-  x_fail "the sound was held for $held s, the game for $((resumed_at - paused_at)) ms"
+run() { echo "${runs[$1]}" | awk -v f="$2" '{ print $f }'; } # run N, field 2 first frame / 3 frames
+seconds() { awk -v f="$1" -v r="$rate" 'BEGIN { printf "%.3f", f / r }'; }
+before=$(run 0 3) held_from=$(run 1 2) held=$(run 1 3) after_from=$(run 2 2) after=$(run 2 3)
+# The second note, which no pause touched (the mute holds nothing back), is the measure of
+# 2 s of the game's clock on the device's.
+whole=$(($(run 6 2) + $(run 6 3) - $(run 4 2)))
+x_note "note for $(seconds "$before") s, held silent for $(seconds "$held") s, then for $(seconds "$after") s more; unpaused $(seconds "$whole") s"
+# A pause that leaked time would cut the note short by as much. The device's pace drifts a
+# little between the two notes (the paused one has come out up to 23 ms longer on a busy
+# machine): 40 ms is well clear of that, and of nothing a leak could hide in.
+((before + after - whole < 1764 && whole - before - after < 1764)) ||
+  x_fail "the note lasted $(seconds "$before") + $(seconds "$after") s in all, not its $(seconds "$whole") s: the pause was not kept off the clock"
+# The hold began after Pause was pressed and before it was pressed again, and ended after
+# that and before the game was seen moving.
+((held_from > pause_sent - slack_frames && held_from < resume_sent)) ||
+  x_fail "the sound was held from frame $held_from, the game paused between frames $pause_sent and $resume_sent"
+((after_from > resume_sent - slack_frames && after_from < moving_seen + slack_frames)) ||
+  x_fail "the sound came back at frame $after_from, the game resumed between frames $resume_sent and $moving_seen"
 # The level just before the hold and just after it, away from the 2 ms edges: the chip stood
 # still, so the fading note takes up where it was (it fades 14 dB a second).
-levels=$(awk -v end="$(run 1 2)" -v start="$(run 2 2)" '
-  $1 >= end - 0.035 && $1 < end - 0.015 { b += $2; nb++ }
-  $1 >= start + 0.015 && $1 < start + 0.035 { a += $2; na++ }
-  END { printf "%.2f %.2f", b / nb, a / na }' "$x_work/levels")
-read -r level_before level_after <<<"$levels"
+level() { # the level of the capture over frames FIRST to LAST, counted from $from
+  "$x_tool_dir/capture_tool" levels "$x_game_capture" "$rate" $((from + 4 * $1)) $((from + 4 * $2)) $(($2 - $1)) |
+    awk '{ print $2 }'
+}
+level_before=$(level $((held_from - 1544)) $((held_from - 662)))
+level_after=$(level $((after_from + 662)) $((after_from + 1544)))
 awk -v b="$level_before" -v a="$level_after" 'BEGIN { d = b - a; exit d * d < 1.5 * 1.5 ? 0 : 1 }' ||
   x_fail "the note was at $level_before dB before the pause and at $level_after dB after it"
 x_note "the note went on at $level_after dB where it stood at $level_before dB"
 
-# The mute: exact silence inside the second note for as long as it was on, and the note's
-# sound on either side of it.
-mute_start=$(run 5 2) mute_gap=$(run 5 3)
-awk -v g="$mute_gap" -v m="$((unmuted_at - muted_at))" 'BEGIN { d = g - m / 1000; exit d * d < 0.15 * 0.15 ? 0 : 1 }' ||
-  x_fail "the mute silenced $mute_gap s of sound, but was on for $((unmuted_at - muted_at)) ms"
-silent=$(awk -v from="$mute_start" -v gap="$mute_gap" '
-  $1 >= from + 0.02 && $1 < from + gap - 0.02 { n++; if ($2 > -200) loud++ }
-  END { printf "%d %d", n, loud }' "$x_work/levels")
-read -r quiet_stretches loud_stretches <<<"$silent"
-((quiet_stretches > 20 && loud_stretches == 0)) ||
-  x_fail "muted, $loud_stretches of $quiet_stretches stretches were not silent"
-x_note "F8 silenced $mute_gap s of the second note exactly, and gave its sound back"
+# The mute: exact silence inside the second note from after F8 was pressed until after it
+# was pressed again, and the note's sound on either side of it.
+mute_from=$(run 5 2) mute_gap=$(run 5 3)
+((mute_from > mute_sent - slack_frames && mute_from < unmute_sent)) ||
+  x_fail "the mute silenced the sound from frame $mute_from, but was pressed between frames $mute_sent and $unmute_sent"
+((mute_from + mute_gap > unmute_sent - slack_frames)) ||
+  x_fail "the sound came back at frame $((mute_from + mute_gap)) before F8 was pressed again at frame $unmute_sent"
+inside=$(level $((mute_from + 882)) $((mute_from + mute_gap - 882)))
+[[ "$inside" == -200.00 ]] || x_fail "muted, the sound was not silent but at $inside dB"
+x_note "F8 silenced $(seconds "$mute_gap") s of the second note exactly, and gave its sound back"
 echo PASS

@@ -91,8 +91,8 @@ sleep 0.8
 end_bytes=$(x_capture_bytes)
 
 # --- the sound of the match: not silent, in tune and in time with the song
-"$x_tool_dir/dominant_pitch" "$x_game_capture" "$rate" "$match_bytes" "$end_bytes" 4096 1024 >"$x_work/match.pitch"
-"$x_tool_dir/dominant_pitch" "$x_work/reference.raw" "$rate" 0 "$(stat -c %s "$x_work/reference.raw")" 4096 1024 \
+"$x_tool_dir/capture_tool" pitch "$x_game_capture" "$rate" "$match_bytes" "$end_bytes" 4096 1024 >"$x_work/match.pitch"
+"$x_tool_dir/capture_tool" pitch "$x_work/reference.raw" "$rate" 0 "$(stat -c %s "$x_work/reference.raw")" 4096 1024 \
   >"$x_work/reference.pitch"
 onset=$(awk '$2 > 0.003 { print NR; exit }' "$x_work/match.pitch")
 [[ -n "$onset" ]] || x_fail "the match was silent: $(sort -k2 -g "$x_work/match.pitch" | tail -1)"
@@ -141,10 +141,10 @@ sleep 3.5
 quiet_from=$(x_capture_bytes)
 sleep 1
 quiet_to=$(x_capture_bytes)
-loudest=$("$x_tool_dir/dominant_pitch" "$x_game_capture" "$rate" "$menu_bytes" "$match_bytes" 4096 4096 |
+loudest=$("$x_tool_dir/capture_tool" pitch "$x_game_capture" "$rate" "$menu_bytes" "$match_bytes" 4096 4096 |
   awk '$2 > m { m = $2 } END { printf "%.5f", m + 0 }')
 awk -v m="$loudest" 'BEGIN { exit m < 0.0005 ? 0 : 1 }' || x_fail "the first main menu was not silent (level $loudest)"
-loudest=$("$x_tool_dir/dominant_pitch" "$x_game_capture" "$rate" "$quiet_from" "$quiet_to" 4096 4096 |
+loudest=$("$x_tool_dir/capture_tool" pitch "$x_game_capture" "$rate" "$quiet_from" "$quiet_to" 4096 4096 |
   awk '$2 > m { m = $2 } END { printf "%.5f", m + 0 }')
 awk -v m="$loudest" 'BEGIN { exit m < 0.0005 ? 0 : 1 }' || x_fail "the menu after Escape was not silent (level $loudest)"
 x_note "Escape returned to the main menu, and the menu is silent"
@@ -165,7 +165,7 @@ pointer_until() { # seconds, shown|hidden
   [[ $2 == hidden ]] && want=1
   while :; do
     local got=0
-    "$x_tool_dir/pointer_shown" || got=$?
+    "$x_tool_dir/x_tool" pointer-shown || got=$?
     ((got == want)) && return 0
     ((got != 2)) || x_fail "cannot tell whether the pointer shows"
     ((SECONDS < deadline)) || return 1

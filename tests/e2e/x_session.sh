@@ -39,19 +39,15 @@ x_note() { echo "-- $*"; }
 
 # Builds the helper programs and starts the X server (x_server_start).
 x_session_start() {
-  x_work=$(mktemp -d /tmp/bouncetron-x.XXXXXX)
+  x_work=$(mktemp -d "${TMPDIR:-/tmp}/bouncetron-x.XXXXXX")
   trap x_session_end EXIT
   x_tool_dir="$x_work/tools"
   mkdir -p "$x_tool_dir"
   local here tool
   here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-  for tool in close_window destroy_window grab_window; do
-    cc -O2 -o "$x_tool_dir/$tool" "$here/$tool.c" -lX11 || x_fail "cannot build $tool"
-  done
-  cc -O2 -o "$x_tool_dir/pointer_shown" "$here/pointer_shown.c" -lXfixes -lX11 ||
-    x_fail "cannot build pointer_shown"
-  cc -O2 -o "$x_tool_dir/dominant_pitch" "$here/dominant_pitch.c" -lm ||
-    x_fail "cannot build dominant_pitch"
+  cc -O2 -o "$x_tool_dir/x_tool" "$here/x_tool.c" -lXfixes -lX11 || x_fail "cannot build x_tool"
+  cc -O2 -o "$x_tool_dir/capture_tool" "$here/capture_tool.c" -lm ||
+    x_fail "cannot build capture_tool"
   x_server_start
 }
 
@@ -150,7 +146,7 @@ x_snap() {
   # The picture is taken the moment the grab starts, which matters in a rally. import is the
   # way round for a window that does not lie wholly on the screen; it falls back to asking for
   # a mouse click when the window has gone, and waits for that click for ever: bound it.
-  if ! "$x_tool_dir/grab_window" "$x_game_window" "$raw" 2>/dev/null; then
+  if ! "$x_tool_dir/x_tool" grab "$x_game_window" "$raw" 2>/dev/null; then
     raw="$x_work/snap-raw.png"
     timeout 10 import -window "$x_game_window" "$raw" 2>/dev/null || x_fail "cannot take a screenshot"
   fi
@@ -221,25 +217,29 @@ x_game_wait_exit() {
 
 # The two ways to ask the game to stop from outside: SIGTERM, and the window's close button.
 x_stop_sigterm() { kill -TERM "$x_game_pid"; }
-x_stop_close() { "$x_tool_dir/close_window" "$x_game_window" || x_fail "cannot send the close request"; }
+x_stop_close() { "$x_tool_dir/x_tool" close "$x_game_window" || x_fail "cannot send the close request"; }
 
-x_now_ms() { echo $(($(date +%s%N) / 1000000)); }
+x_capture_bytes() { stat -c %s "$x_game_capture" 2>/dev/null || echo 0; }
 
-# Stops the game with a command and requires it to end with status 0 within two seconds:
-# what is being stopped (for the messages), then the command and its arguments.
+# How long the game has run by its own clock, in ms: the frames its sound device has taken
+# (44.1 kHz stereo, 16 bits). A busy machine slows the game and this clock alike, where the
+# wall clock would count the time the game was given no core. A game with no sound yet (the
+# font's message box) has not started this clock, and is judged by x_game_wait_exit's bound.
+x_game_ms() { echo $(($(x_capture_bytes) / 4 * 1000 / 44100)); }
+
+# Stops the game with a command and requires it to end with status 0 within two seconds of
+# its own clock: what is being stopped (for the messages), then the command and its arguments.
 x_stop_and_check() {
   local what=$1 started elapsed
   shift
-  started=$(x_now_ms)
+  started=$(x_game_ms)
   "$@"
   x_game_wait_exit 5
-  elapsed=$(($(x_now_ms) - started))
+  elapsed=$(($(x_game_ms) - started))
   [[ "$x_exit_status" == 0 ]] || x_fail "$what: ended with '$x_exit_status', not status 0"
   ((elapsed < 2000)) || x_fail "$what: took $elapsed ms to end"
   x_note "$what: status 0 after $elapsed ms"
 }
-
-x_capture_bytes() { stat -c %s "$x_game_capture" 2>/dev/null || echo 0; }
 
 # What the screens look like, read from snaps of the game's 320 x 200 screen.
 bright='#CBCB00' # a highlighted menu item, entry (50, 50, 0)

@@ -4,7 +4,7 @@
 # screenshots the files in packaging/screenshots, at the sizes it states, and still what the
 # game draws.
 set -euo pipefail
-work=$(mktemp -d /tmp/bouncetron-metainfo.XXXXXX)
+work=$(mktemp -d "${TMPDIR:-/tmp}/bouncetron-metainfo.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 fail() {
   echo "FAIL: $*" >&2

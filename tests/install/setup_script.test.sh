@@ -6,7 +6,7 @@
 # without the test libraries.
 set -euo pipefail
 script="$BOUNCETRON_SOURCE_DIR/scripts/install-deps.sh"
-work=$(mktemp -d /tmp/bouncetron-setup.XXXXXX)
+work=$(mktemp -d "${TMPDIR:-/tmp}/bouncetron-setup.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 chmod 755 "$work"
 fail() {
@@ -15,10 +15,12 @@ fail() {
 }
 
 # The stand-ins, bash only: dpkg-query answers from the file FAKE_INSTALLED ("*": all
-# there), apt-get and sudo write what they were asked to $FAKE_LOG.
+# there), apt-get and sudo write what they were asked to $FAKE_LOG. The real id answers
+# through a script of our own rather than a link, so that the chmod below can never reach
+# through to the system's file.
 make_bin() { # folder, with sudo (yes/no)
   mkdir -p "$1"
-  ln -s "$(command -v id)" "$1/id"
+  printf '#!/bin/bash\nexec %q "$@"\n' "$(command -v id)" >"$1/id"
   cat >"$1/dpkg-query" <<'SH'
 #!/bin/bash
 while read -r p; do

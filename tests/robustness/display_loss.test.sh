@@ -9,7 +9,7 @@ x_session_start
 
 lose_server() { x_server_kill; }
 lose_connection() { xkill -id "$x_game_window" >/dev/null; }
-lose_window() { "$x_tool_dir/destroy_window" "$x_game_window"; }
+lose_window() { "$x_tool_dir/x_tool" destroy "$x_game_window"; }
 
 line='bouncetron: lost the connection to the display'
 failures=()
@@ -19,10 +19,10 @@ for where in menu serve rally; do
     x_game_start "$where-$how"
     x_game_window_wait
     "to_$where"
-    started=$(x_now_ms)
+    started=$(x_game_ms)
     "lose_$how"
     x_game_wait_exit 5
-    elapsed=$(($(x_now_ms) - started))
+    elapsed=$(($(x_game_ms) - started))
     said=$(grep -v 'disk i/o audio driver\|Writing to file' "$x_work/game.err" || true)
     if [[ "$x_exit_status" != 1 ]]; then
       failures+=("$what: ended with '$x_exit_status', not status 1; stderr: $said")

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "hosts/replay/replay_host.h"
+#include "support/scratch_folder.h"
 #include "shell/program.h"
 
 inline void FailOnStarvedKeyWait() {
@@ -33,8 +34,7 @@ struct ScratchFolder {
   std::filesystem::path previous = std::filesystem::current_path();
   std::filesystem::path path;
   ScratchFolder() {
-    char pattern[] = "/tmp/bouncetron-test-XXXXXX";
-    path = mkdtemp(pattern);
+    path = MakeScratchFolder("bouncetron-test");
     std::filesystem::current_path(path);
   }
   ~ScratchFolder() {

@@ -18,6 +18,9 @@
 #include "hosts/replay/replay_host.h"
 #include "music/fm_chip.h"
 #include "music/song.h"
+#include "fm/emulator.h"
+#include "hosts/replay/replay_host.h"
+#include "support/scratch_folder.h"
 
 namespace music_test {
 
@@ -79,16 +82,20 @@ struct SongFile {
   }
 };
 
-// A folder of its own for each test, emptied at the start. It lies in the build folder, so
-// that two checkouts testing at once never empty each other's.
+// A folder of its own for each test, emptied at the start. They lie in one scratch folder
+// made new for this process, so that two checkouts testing at once never empty each other's,
+// and it goes when the process ends.
 inline std::filesystem::path TestFolder() {
+  static const struct ProcessFolder {
+    std::string path = MakeScratchFolder("bouncetron-music");
+    ~ProcessFolder() { std::filesystem::remove_all(path); }
+  } processFolder;
   const auto* info = testing::UnitTest::GetInstance()->current_test_info();
   std::string name = std::string(info->test_suite_name()) + "_" + info->name();
   for (char& c : name) {
     if (c == '/') c = '_';
   }
-  const std::filesystem::path folder =
-      std::filesystem::path(BOUNCETRON_BINARY_DIR) / "test-scratch" / "music_tests" / name;
+  const std::filesystem::path folder = std::filesystem::path(processFolder.path) / name;
   std::filesystem::remove_all(folder);
   std::filesystem::create_directories(folder);
   return folder;

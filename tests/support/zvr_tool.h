@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "support/scratch_folder.h"
+
 struct ToolRun {
   int status = -1;
   std::string out;
@@ -62,10 +64,7 @@ inline void WriteText(const std::filesystem::path& path, const std::string& text
 // A folder of its own for each test, removed afterwards.
 struct ToolFolder {
   std::filesystem::path path;
-  ToolFolder() {
-    char pattern[] = "/tmp/bouncetron-zvr-test-XXXXXX";
-    path = mkdtemp(pattern);
-  }
+  ToolFolder() { path = MakeScratchFolder("bouncetron-zvr-test"); }
   ~ToolFolder() { std::filesystem::remove_all(path); }
   std::string operator/(const std::string& name) const { return (path / name).string(); }
 };
@@ -78,9 +77,8 @@ inline std::string ShellQuoted(const std::string& word) {
 
 // Runs the tool with the arguments; its standard output and error are kept apart.
 inline ToolRun RunZvr(const std::vector<std::string>& arguments) {
-  static int runCount = 0;
-  const std::string errPath =
-      "/tmp/bouncetron-zvr-stderr-" + std::to_string(getpid()) + "-" + std::to_string(++runCount);
+  const std::string errFolder = MakeScratchFolder("bouncetron-zvr-stderr");
+  const std::string errPath = errFolder + "/stderr";
   std::string command =
       ShellQuoted(std::string(BOUNCETRON_BINARY_DIR) + "/tools/zvr/bouncetron-zvr");
   for (const std::string& argument : arguments) command += " " + ShellQuoted(argument);
@@ -94,7 +92,7 @@ inline ToolRun RunZvr(const std::vector<std::string>& arguments) {
   const int status = pclose(pipe);
   run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   run.err = ReadText(errPath);
-  std::filesystem::remove(errPath);
+  std::filesystem::remove_all(errFolder);
   return run;
 }
 

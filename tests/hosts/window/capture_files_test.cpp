@@ -11,6 +11,8 @@
 #include <map>
 #include <string>
 
+#include "support/scratch_folder.h"
+
 namespace {
 
 std::map<std::string, std::string> environment;
@@ -23,10 +25,7 @@ const char* LookUp(const char* name) {
 // A scratch home folder, removed with everything in it.
 struct ScratchHome {
   std::string path;
-  ScratchHome() {
-    char name[] = "/tmp/bouncetron-captures-XXXXXX";
-    path = mkdtemp(name);
-  }
+  ScratchHome() : path(MakeScratchFolder("bouncetron-captures")) {}
   ~ScratchHome() { std::system(("rm -rf '" + path + "'").c_str()); }
   void Write(const std::string& relative, const std::string& text) const {
     std::system(("mkdir -p \"$(dirname '" + path + "/" + relative + "')\"").c_str());

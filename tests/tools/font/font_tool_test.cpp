@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "support/scratch_folder.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -30,10 +32,7 @@ class FontToolTest : public ::testing::Test {
  protected:
   fs::path folder;
 
-  void SetUp() override {
-    char pattern[] = "/tmp/bouncetron-font-test-XXXXXX";
-    folder = mkdtemp(pattern);
-  }
+  void SetUp() override { folder = MakeScratchFolder("bouncetron-font-test"); }
   void TearDown() override { fs::remove_all(folder); }
 
   std::string PathOf(const std::string& name) const { return (folder / name).string(); }
