@@ -30,7 +30,7 @@ inline std::string ZvrFixture(const std::string& name) {
 // The source of every song the game ships; none while the songs folder does not exist.
 inline std::vector<std::filesystem::path> ShippedSongSources() {
   std::vector<std::filesystem::path> sources;
-  const std::filesystem::path songs = std::string(BOUNCETRON_SOURCE_DIR) + "/data/songs";
+  const std::filesystem::path songs = std::filesystem::path(BOUNCETRON_SOURCE_DIR) / "data/songs";
   if (!std::filesystem::exists(songs)) return sources;
   for (const auto& entry : std::filesystem::directory_iterator(songs)) {
     if (entry.path().extension() == ".song") sources.push_back(entry.path());
@@ -80,7 +80,7 @@ inline ToolRun RunZvr(const std::vector<std::string>& arguments) {
   const std::string errFolder = MakeScratchFolder("bouncetron-zvr-stderr");
   const std::string errPath = errFolder + "/stderr";
   std::string command =
-      ShellQuoted(std::string(BOUNCETRON_BINARY_DIR) + "/tools/zvr/bouncetron-zvr");
+      ShellQuoted(std::filesystem::path(BOUNCETRON_BINARY_DIR) / "tools/zvr/bouncetron-zvr");
   for (const std::string& argument : arguments) command += " " + ShellQuoted(argument);
   command += " 2>" + ShellQuoted(errPath) + " </dev/null";
   ToolRun run;

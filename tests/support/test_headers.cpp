@@ -1,0 +1,1 @@
+// The precompiled headers every test program shares are built with this file; it has no code.
