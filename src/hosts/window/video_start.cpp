@@ -2,15 +2,12 @@
 #include "hosts/window/video_start.h"
 
 #include <SDL2/SDL.h>
-#include <fcntl.h>
-#include <unistd.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 #include "hosts/window/environment.h"
 #include "hosts/window/no_display_reason.h"
+#include "hosts/window/quiet_stderr.h"
 
 namespace {
 
@@ -20,23 +17,16 @@ bool VideoDriverShowsAnything() {
   const char* driver = SDL_GetCurrentVideoDriver();
   if (driver == nullptr) return false;
   if (std::strcmp(driver, "offscreen") != 0 && std::strcmp(driver, "dummy") != 0) return true;
-  const char* asked = std::getenv("SDL_VIDEODRIVER");
+  const char* asked = LookUpEnvironment("SDL_VIDEODRIVER");
   return asked != nullptr && std::strstr(asked, driver) != nullptr;
 }
 
 // Probing for a display makes some libraries print complaints of their own; the one line
-// the player needs comes from StartWindowHost.
+// the player needs is the no-display reason.
 int InitVideoQuietly() {
-  std::fflush(stderr);
-  const int savedStderr = dup(STDERR_FILENO);
-  const int nullDevice = open("/dev/null", O_WRONLY);
-  if (nullDevice >= 0) dup2(nullDevice, STDERR_FILENO);
+  const int savedStderr = SilenceStderr();
   const int result = SDL_Init(SDL_INIT_VIDEO);
-  if (savedStderr >= 0) {
-    dup2(savedStderr, STDERR_FILENO);
-    close(savedStderr);
-  }
-  if (nullDevice >= 0) close(nullDevice);
+  RestoreStderr(savedStderr);
   return result;
 }
 
