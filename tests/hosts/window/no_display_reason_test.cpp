@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <ostream>
 #include <string>
 
 namespace {
@@ -57,6 +58,13 @@ const ReasonCase reasonCases[] = {
      "",
      "neither DISPLAY nor WAYLAND_DISPLAY names a display"},
 };
+
+// A failure names the case and the environment it ran in, not the record's bytes.
+void PrintTo(const ReasonCase& reasonCase, std::ostream* out) {
+  *out << reasonCase.name << " {";
+  for (const auto& [name, value] : reasonCase.environment) *out << " " << name << "=" << value;
+  *out << " } sdlError=" << (reasonCase.sdlError != nullptr ? reasonCase.sdlError : "(none)");
+}
 
 class NoDisplayReasonTest : public testing::TestWithParam<ReasonCase> {};
 

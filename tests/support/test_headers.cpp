@@ -1,1 +1,0 @@
-// The precompiled headers every test program shares are built with this file; it has no code.
