@@ -291,6 +291,7 @@ bool StartWindowHost(std::string& error) {
   // A renderer asked for by name is used without asking GL what it is.
   const char* renderer = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
   if (renderer == nullptr || renderer[0] == '\0') StartGlProbe();
+  InstallDisplayLossHandlers(PrepareForLostDisplay);
   if (InitVideoQuietly() != 0) {
     error = NoDisplayReason(SDL_GetError());
     return false;
@@ -300,7 +301,6 @@ bool StartWindowHost(std::string& error) {
     SDL_Quit();
     return false;
   }
-  InstallDisplayLossHandlers(PrepareForLostDisplay);
   wakeEventType = SDL_RegisterEvents(1);
   PrepareWindowIcon();
   StartControllers();
