@@ -19,27 +19,33 @@ std::mutex& requestMutex = *new std::mutex;
 std::condition_variable& requestArrived = *new std::condition_variable;
 auto& requests = *new std::deque<std::pair<HostRequest, std::string>>;  // guarded by requestMutex
 
-std::atomic<uint32_t> sdlWakeEventType{0};  // 0: the main thread is not waiting in SDL
+// SDL wakes a thread waiting on its events by sending an X event to the window, from the
+// pushing thread. The pusher holds this while it pushes, and the main thread takes it to stop
+// the wake-ups before it destroys the window, so no wake-up ever names a window gone.
+std::mutex& sdlWakeMutex = *new std::mutex;
+uint32_t sdlWakeEventType = 0;  // guarded by sdlWakeMutex; 0: the main thread is not in SDL
 
-enum FrameSignal : int { NoFrameSignal, FrameSignalled, StopSignalled };
-std::atomic<int> frameSignal{NoFrameSignal};
-std::thread& frameWaker = *new std::thread;
+enum WakeSignal : int { NoWakeSignal, WakeSignalled, StopSignalled };
+std::atomic<int> wakeSignal{NoWakeSignal};
+std::thread& waker = *new std::thread;
 
-void WakeMainThread() {
-  requestArrived.notify_one();
-  if (const uint32_t type = sdlWakeEventType.load()) {
-    SDL_Event event;
-    SDL_zero(event);
-    event.type = type;
-    SDL_PushEvent(&event);
-  }
+void WakeThroughSdlNow() {
+  const std::lock_guard<std::mutex> lock(sdlWakeMutex);
+  if (sdlWakeEventType == 0) return;
+  SDL_Event event;
+  SDL_zero(event);
+  event.type = sdlWakeEventType;
+  SDL_PushEvent(&event);
 }
 
-void RunFrameWaker() {
+// The only thread that pushes SDL events for the wake-ups, so that the game thread and SDL's
+// timers never wait on the display or on the window closing.
+void RunWaker() {
   for (;;) {
-    frameSignal.wait(NoFrameSignal);
-    if (frameSignal.exchange(NoFrameSignal) == StopSignalled) return;
-    WakeMainThread();
+    wakeSignal.wait(NoWakeSignal);
+    if (wakeSignal.exchange(NoWakeSignal) == StopSignalled) return;
+    requestArrived.notify_one();
+    WakeThroughSdlNow();
   }
 }
 
@@ -69,22 +75,23 @@ void WaitForHostRequest(int timeoutMs) {
 }
 
 void WakeThroughSdl(bool on, uint32_t sdlEventType) {
-  sdlWakeEventType.store(on ? sdlEventType : 0);
+  const std::lock_guard<std::mutex> lock(sdlWakeMutex);
+  sdlWakeEventType = on ? sdlEventType : 0;
 }
 
-void SignalFrameReady() {
-  int expected = NoFrameSignal;
-  if (frameSignal.compare_exchange_strong(expected, FrameSignalled)) frameSignal.notify_one();
+void WakeMainThread() {
+  int expected = NoWakeSignal;
+  if (wakeSignal.compare_exchange_strong(expected, WakeSignalled)) wakeSignal.notify_one();
 }
 
 void StartFrameWaker() {
-  frameSignal.store(NoFrameSignal);
-  frameWaker = std::thread(RunFrameWaker);
+  wakeSignal.store(NoWakeSignal);
+  waker = std::thread(RunWaker);
 }
 
 void StopFrameWaker() {
-  if (!frameWaker.joinable()) return;
-  frameSignal.store(StopSignalled);
-  frameSignal.notify_one();
-  frameWaker.join();
+  if (!waker.joinable()) return;
+  wakeSignal.store(StopSignalled);
+  wakeSignal.notify_one();
+  waker.join();
 }

@@ -16,13 +16,16 @@ bool TakeHostRequest(HostRequest& request, std::string& text);
 // Main thread, with no window open: sleeps until a request comes or timeoutMs have passed.
 void WaitForHostRequest(int timeoutMs);
 
-// Main thread: while a window is open it waits in SDL, so every request and frame signal
-// also posts an SDL event of this type to end that wait.
+// Main thread: while a window is open it waits in SDL, so every wake-up also posts an SDL
+// event of this type to end that wait. Switched off, no wake-up is being posted any more
+// when it returns, so the window may be destroyed.
 void WakeThroughSdl(bool on, uint32_t sdlEventType);
 
-// Game thread: a frame is waiting for a sleeping display. Costs one futex wake; a helper
-// thread posts the SDL event, which would cost the game thread far more.
-void SignalFrameReady();
+// Any thread: brings the main thread round to its requests, a waiting frame or the window's
+// status. Costs one futex wake; the waker thread posts the SDL event, which would cost the
+// caller far more, and would have it wait on the display.
+void WakeMainThread();
 
+// The waker thread; wake-ups before it starts or after it stops are dropped.
 void StartFrameWaker();
 void StopFrameWaker();

@@ -56,7 +56,7 @@ bool TerminalKeysAvailable() {
 
 void PrepareGameSeam() {
   textScreen = TextScreen{};
-  SetFrameReadyHandler(SignalFrameReady);
+  SetFrameReadyHandler(WakeMainThread);
 }
 
 int64_t HostNowNanoseconds(HostClockUse) {

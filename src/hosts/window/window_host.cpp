@@ -37,8 +37,10 @@ bool StartWindowHost(std::string& error) {
   // A renderer asked for by name is used without asking GL what it is.
   const char* renderer = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
   if (renderer == nullptr || renderer[0] == '\0') StartGlProbe();
-  if (!StartVideo(error)) return false;
+  // Before SDL video starts, so that SDL's own handler passes errors on to these and puts
+  // them back, not Xlib's defaults, when it quits.
   InstallDisplayLossHandlers(PrepareForLostDisplay);
+  if (!StartVideo(error)) return false;
   PrepareWindowEvents();
   PrepareWindowIcon();
   StartControllers();

@@ -13,6 +13,7 @@
 #include "hosts/window/display/framebuffer.h"
 #include "hosts/window/display/gl_probe.h"
 #include "hosts/window/display/layout.h"
+#include "hosts/window/display/loss.h"
 #include "hosts/window/display/renderer.h"
 #include "hosts/window/display/window_icon.h"
 #include "machine/screen.h"
@@ -163,7 +164,10 @@ bool OpenDisplayWindow(std::string& error) {
 void CloseDisplayWindow() {
   StopRendererPresenter();
   StopFramebufferPresenter();
-  if (display.window != nullptr) SDL_DestroyWindow(display.window);
+  if (display.window != nullptr) {
+    NoteWindowClosing(display.window);
+    SDL_DestroyWindow(display.window);
+  }
   display.window = nullptr;
   display.haveFrame = false;
 }

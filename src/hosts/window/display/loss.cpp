@@ -2,9 +2,11 @@
 #include "hosts/window/display/loss.h"
 
 #include <SDL2/SDL.h>
+#include <SDL2/SDL_syswm.h>
 #include <X11/Xlib.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstring>
 
 namespace {
@@ -12,6 +14,22 @@ namespace {
 constexpr char lostLine[] = "bouncetron: lost the connection to the display";
 
 BeforeDisplayLossExit beforeExitHook = nullptr;
+
+// The X windows the game destroyed itself, the latest few. SDL wakes its event wait through
+// a second connection to the server, and the server may take a wake-up sent there before the
+// window's destruction on the other only after it: the error it then reports is late news
+// of our own closing, not a lost display.
+constexpr int closedWindowsKept = 8;
+std::atomic<unsigned long> closedWindows[closedWindowsKept];
+std::atomic<int> closedWindowCount{0};
+
+bool ClosedByUs(unsigned long xWindow) {
+  if (xWindow == 0) return false;
+  for (const std::atomic<unsigned long>& closed : closedWindows) {
+    if (closed.load() == xWindow) return true;
+  }
+  return false;
+}
 
 void WriteAll(const char* text, size_t length) {
   while (length > 0) {
@@ -41,10 +59,11 @@ int OnXInputOutputError(::Display*) {
   EndForLostDisplay("");
 }
 
-// Any protocol error that reaches here was fatal before too (the library's own handler
+// Any other protocol error that reaches here was fatal before too (the library's own handler
 // exits on every one): most often the window was destroyed by another client, and SDL's
 // next request on it failed.
 int OnXError(::Display* xDisplay, XErrorEvent* error) {
+  if (error->error_code == BadWindow && ClosedByUs(error->resourceid)) return 0;
   char text[160] = "X error: ";
   const size_t prefix = std::strlen(text);
   XGetErrorText(xDisplay, error->error_code, text + prefix, static_cast<int>(sizeof text - prefix));
@@ -55,10 +74,17 @@ int OnXError(::Display* xDisplay, XErrorEvent* error) {
 
 void InstallDisplayLossHandlers(BeforeDisplayLossExit beforeExit) {
   beforeExitHook = beforeExit;
-  const char* driver = SDL_GetCurrentVideoDriver();
-  if (driver == nullptr || std::strcmp(driver, "x11") != 0) return;
-  // SDL installs its own error handler when video starts, which hands on to the library's
-  // exiting one; these replace both.
+  // SDL's video keeps the handlers it finds, hands errors on to them, and puts them back
+  // when it quits, before its connections close and sync: so ours see every error to the
+  // end. Installed later they would be replaced by the library's exiting ones at quit.
   XSetIOErrorHandler(OnXInputOutputError);
   XSetErrorHandler(OnXError);
+}
+
+void NoteWindowClosing(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) return;
+  const int slot = closedWindowCount.fetch_add(1) % closedWindowsKept;
+  closedWindows[slot].store(info.info.x11.window);
 }

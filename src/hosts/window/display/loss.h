@@ -7,6 +7,12 @@
 // while the others run on: only what a signal handler could do is safe there.
 using BeforeDisplayLossExit = void (*)();
 
-// After SDL video has started: takes over the X library's error and I/O-error handlers
-// (nothing on other video drivers). beforeExit puts the terminal back and the like.
+struct SDL_Window;
+
+// Before SDL video starts: takes over the X library's error and I/O-error handlers for the
+// rest of the process. beforeExit puts the terminal back and the like.
 void InstallDisplayLossHandlers(BeforeDisplayLossExit beforeExit);
+
+// Main thread, just before the game destroys its own window: X errors naming it from then
+// on are stale requests of its last moments, and ignored.
+void NoteWindowClosing(SDL_Window* window);

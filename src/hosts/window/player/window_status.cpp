@@ -4,11 +4,11 @@
 
 #include <SDL2/SDL.h>
 
-#include <atomic>
 #include <chrono>
 #include <mutex>
 
 #include "hosts/window/display/display.h"
+#include "hosts/window/host_requests.h"
 #include "hosts/window/player/game_pause.h"
 
 namespace {
@@ -23,7 +23,6 @@ SteadyClock::time_point announcedAt{};
 bool announcementChanged = false;
 uint64_t announcementCount = 0;  // every new announcement and every expiry counts one
 
-std::atomic<uint32_t> wakeEventType{0};  // 0 until the main thread registered it
 // Main thread only: what the title shows, and of which state, so that the event loop's
 // every turn costs a comparison only.
 std::string shownTitle;
@@ -33,17 +32,8 @@ uint32_t shownWindowId = 0;
 uint64_t shownCount = 0;
 bool shownPaused = false;
 
-void PushWake() {
-  const uint32_t type = wakeEventType.load();
-  if (type == 0) return;
-  SDL_Event event;
-  SDL_zero(event);
-  event.type = type;
-  SDL_PushEvent(&event);
-}
-
 Uint32 WakeWhenOver(Uint32, void*) {
-  PushWake();
+  WakeMainThread();
   return 0;
 }
 
@@ -64,11 +54,10 @@ void AnnounceInTitle(const std::string& message) {
     announcementChanged = true;
     ++announcementCount;
   }
-  PushWake();
+  WakeMainThread();
 }
 
 void ServeWindowStatus() {
-  if (wakeEventType.load() == 0) wakeEventType.store(SDL_RegisterEvents(1));
   std::string message;
   uint64_t count = 0;
   {
