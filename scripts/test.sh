@@ -4,9 +4,10 @@
 # UndefinedBehaviorSanitizer, and a bounded fuzzing run (FUZZ_SECONDS each target, all at
 # once). Ends with each stage's time, a line a stage.
 #
-# On a machine of eight cores or more the sanitizer and fuzzing builds go ahead while the
-# normal suite runs, and the fuzzers run beside the sanitizer suite: the tests judge time by
-# the game's own clocks, not by the machine's load.
+# The sanitizer and fuzzing builds go ahead while the normal suite runs, and the fuzzers run
+# beside the sanitizer suite, all at the lowest priority: they take what the suite leaves of
+# the processors (the window tests spend much of their time waiting on the X server and the
+# game's menus), and the tests judge time by the game's own clocks, not by the machine's load.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh test
@@ -27,8 +28,7 @@ finish() {
   rm -rf "$scratch"
 }
 trap finish EXIT
-overlap=0
-((jobs < 8)) || overlap=1
+overlap=${BOUNCETRON_TEST_OVERLAP:-1}
 
 times=()
 started=$SECONDS
@@ -59,9 +59,10 @@ cmake --build build -j"$jobs"
 stage_done "normal build" "$t"
 
 if ((overlap)); then
-  sanitizer_build >"$scratch/sanitizer-build.log" 2>&1 &
+  nice -n 19 bash -c "$(declare -f sanitizer_build); jobs=$jobs; sanitizer_build" \
+    >"$scratch/sanitizer-build.log" 2>&1 &
   sanitizer_build_pid=$!
-  FUZZ_BUILD_ONLY=1 bash scripts/fuzz.sh >"$scratch/fuzz-build.log" 2>&1 &
+  FUZZ_BUILD_ONLY=1 nice -n 19 bash scripts/fuzz.sh >"$scratch/fuzz-build.log" 2>&1 &
   fuzz_build_pid=$!
   background+=("$sanitizer_build_pid" "$fuzz_build_pid")
   build_started=$SECONDS
@@ -85,7 +86,7 @@ fi
 
 if ((overlap)); then
   await_stage "$fuzz_build_pid" "$scratch/fuzz-build.log"
-  FUZZ_SECONDS=${FUZZ_SECONDS:-30} bash scripts/fuzz.sh >"$scratch/fuzz.log" 2>&1 &
+  FUZZ_SECONDS=${FUZZ_SECONDS:-30} nice -n 19 bash scripts/fuzz.sh >"$scratch/fuzz.log" 2>&1 &
   fuzz_pid=$!
   background+=("$fuzz_pid")
   fuzz_started=$SECONDS
