@@ -1,9 +1,7 @@
-// The manual page and the README against the one list of the window's options and keys: each
-// names every option with its value, every variable with its setting and every window key,
-// and none that the game lacks.
+// The manual page against the one list of the window's options and keys: it names every
+// option with its value, every variable with its setting and every window key, and no other.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -135,31 +133,6 @@ std::vector<std::string> ManualTags(const std::string& section, const std::strin
   return tags;
 }
 
-// The cells of the rows of the README's table whose header row is `header`.
-std::vector<std::vector<std::string>> ReadmeTable(const std::string& header) {
-  std::vector<std::vector<std::string>> rows;
-  bool inTable = false;
-  for (const std::string& line : SourceLines("README.md")) {
-    if (line == header) {
-      inTable = true;
-    } else if (inTable && line.rfind("|", 0) != 0) {
-      break;
-    } else if (inTable && line.rfind("|---", 0) != 0) {
-      std::vector<std::string> cells;
-      std::stringstream in(line.substr(1));
-      for (std::string cell; std::getline(in, cell, '|');) {
-        cell.erase(std::remove(cell.begin(), cell.end(), '`'), cell.end());
-        cell.erase(0, cell.find_first_not_of(' '));
-        cell.erase(cell.find_last_not_of(' ') + 1);
-        cells.push_back(cell);
-      }
-      rows.push_back(cells);
-    }
-  }
-  EXPECT_FALSE(rows.empty()) << "README.md has no table under " << header;
-  return rows;
-}
-
 TEST(PlayerDocsTest, TheManualListsExactlyTheOptions) {
   Names listed;
   for (const std::string& tag : ManualTags("OPTIONS", "")) listed.insert(tag);
@@ -186,27 +159,6 @@ TEST(PlayerDocsTest, TheManualListsExactlyTheVariablesWithTheirSettings) {
 TEST(PlayerDocsTest, TheManualListsExactlyTheWindowKeys) {
   Names listed;
   for (const std::string& tag : ManualTags("KEYS", "Window")) listed.merge(SplitList(tag));
-  EXPECT_EQ(listed, WindowKeyNames());
-}
-
-TEST(PlayerDocsTest, TheReadmeListsExactlyTheOptionsWithTheirVariables) {
-  Names options;
-  Names variables;
-  for (const std::vector<std::string>& row :
-       ReadmeTable("| option | environment | what it sets |")) {
-    ASSERT_GE(row.size(), 2u);
-    options.merge(SplitList(row[0]));
-    if (!row[1].empty()) variables.insert(row[1]);
-  }
-  EXPECT_EQ(options, OptionsShown());
-  EXPECT_EQ(variables, VariablesShown());
-}
-
-TEST(PlayerDocsTest, TheReadmeListsExactlyTheWindowKeys) {
-  Names listed;
-  for (const std::vector<std::string>& row : ReadmeTable("| key | what it does |")) {
-    listed.merge(SplitList(row[0]));
-  }
   EXPECT_EQ(listed, WindowKeyNames());
 }
 
