@@ -7,8 +7,9 @@ extern "C" {
 #include <adplug/nukedopl.h>
 }
 
-#include "fm/cores.h"
 #include <array>
+
+#include "fm/cores.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "hosts/replay/replay_host.h"
-#include "support/scratch_folder.h"
 #include "shell/program.h"
+#include "support/scratch_folder.h"
 
 inline void FailOnStarvedKeyWait() {
   std::fprintf(stderr, "the game waited for a key that the test never queued\n");

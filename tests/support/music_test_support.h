@@ -14,12 +14,11 @@
 #include <string>
 #include <vector>
 
+#include "fm/emulator.h"
 #include "fm/register_write.h"
 #include "hosts/replay/replay_host.h"
 #include "music/fm_chip.h"
 #include "music/song.h"
-#include "fm/emulator.h"
-#include "hosts/replay/replay_host.h"
 #include "support/scratch_folder.h"
 
 namespace music_test {

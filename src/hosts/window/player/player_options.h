@@ -55,4 +55,3 @@ OptionsResult ParsePlayerOptions(int argc, char** argv, const char* (*lookup)(co
                                  PlayerOptions& options);
 
 inline constexpr int badUsageStatus = 2;
-
