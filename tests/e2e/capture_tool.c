@@ -11,7 +11,11 @@
  *     the capture cut into sound and silence to the frame, silence being at least GAP frames
  *     in a row no louder than QUIET (0 for exact zeros) on either side, since a tone passes
  *     through zero now and then and a released note dies away over many quiet frames: one
- *     line a run, "sound|silence FIRST_FRAME FRAMES", frames counted from FIRST */
+ *     line a run, "sound|silence FIRST_FRAME FRAMES", frames counted from FIRST
+ * and reads a recording's VGM, whose waits count the game's own clock in 44.1 kHz samples:
+ *   capture_tool keys VGM
+ *     one line a write to a voice's key register (0xB0 to 0xB8): "VOICE on|off SAMPLE",
+ *     voices counted from 0, the sample the write falls on */
 #include <math.h>
 #include <stdint.h>
 #include <stdio.h>
@@ -153,16 +157,60 @@ static int Runs(Capture* capture, long gapFrames, int quiet) {
   return 0;
 }
 
+static uint32_t Le32(const uint8_t* bytes) {
+  return bytes[0] | (uint32_t)bytes[1] << 8 | (uint32_t)bytes[2] << 16 | (uint32_t)bytes[3] << 24;
+}
+
+static int Keys(const char* path) {
+  static uint8_t vgm[1 << 24];
+  FILE* file = fopen(path, "rb");
+  if (file == NULL) {
+    perror(path);
+    return 1;
+  }
+  const size_t size = fread(vgm, 1, sizeof vgm, file);
+  fclose(file);
+  if (size < 0x40 || memcmp(vgm, "Vgm ", 4) != 0) {
+    fprintf(stderr, "capture_tool keys: %s is no VGM file\n", path);
+    return 1;
+  }
+  long sample = 0;
+  for (size_t at = 0x34 + Le32(vgm + 0x34); at < size;) {
+    const uint8_t command = vgm[at];
+    if (command == 0x66) return 0;
+    if (command == 0x5A && at + 2 < size) {
+      const uint8_t reg = vgm[at + 1];
+      if (reg >= 0xB0 && reg <= 0xB8)
+        printf("%d %s %ld\n", reg - 0xB0, vgm[at + 2] & 0x20 ? "on" : "off", sample);
+      at += 3;
+    } else if (command == 0x61 && at + 2 < size) {
+      sample += vgm[at + 1] | vgm[at + 2] << 8;
+      at += 3;
+    } else if (command == 0x62 || command == 0x63 || (command & 0xF0) == 0x70) {
+      sample += command == 0x62 ? 735 : command == 0x63 ? 882 : (command & 0x0F) + 1;
+      at += 1;
+    } else {
+      /* Nothing else belongs in a recording of this one chip. */
+      fprintf(stderr, "capture_tool keys: command 0x%02X at byte %zu of %s\n", command, at, path);
+      return 1;
+    }
+  }
+  fprintf(stderr, "capture_tool keys: %s has no end\n", path);
+  return 1;
+}
+
 int main(int argc, char** argv) {
   const char* command = argc > 1 ? argv[1] : "";
   const int levels = strcmp(command, "levels") == 0 && argc == 7;
   const int pitch = strcmp(command, "pitch") == 0 && argc == 8;
   const int runs = strcmp(command, "runs") == 0 && argc == 7;
+  if (strcmp(command, "keys") == 0 && argc == 3) return Keys(argv[2]);
   if (!levels && !pitch && !runs) {
     fprintf(stderr,
             "usage: capture_tool levels CAPTURE RATE FIRST_BYTE LAST_BYTE WINDOW\n"
             "       capture_tool pitch CAPTURE RATE FIRST_BYTE LAST_BYTE WINDOW HOP\n"
-            "       capture_tool runs CAPTURE FIRST_BYTE LAST_BYTE GAP QUIET\n");
+            "       capture_tool runs CAPTURE FIRST_BYTE LAST_BYTE GAP QUIET\n"
+            "       capture_tool keys VGM\n");
     return 2;
   }
   Capture capture;

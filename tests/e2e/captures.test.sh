@@ -91,11 +91,30 @@ vgm=$(find "$tunes" -name '*.vgm')
 sox "$wav" -t raw -e signed -b 16 -c 2 -r "$rate" "$x_work/recorded.raw"
 "$x_tool_dir/capture_tool" pitch "$x_work/recorded.raw" "$rate" 0 "$(stat -c %s "$x_work/recorded.raw")" 4410 4410 \
   >"$x_work/recorded.pitch"
-note=$(awk '$2 > 0.0005 { n++; if (!first) first = $1; hz = $3 } END { printf "%d %.2f %.1f", n, first, hz }' "$x_work/recorded.pitch")
-read -r note_stretches note_start note_hz <<<"$note"
-# 0.1 s stretches: the note's 2 s, nothing of the pause's silence inside it.
-((note_stretches >= 19 && note_stretches <= 21)) ||
-  x_fail "the recorded note sounds in $note_stretches stretches of 0.1 s, not 20: $(awk '{ printf "%s:%s ", $1, $2 }' "$x_work/recorded.pitch")"
+note_hz=$(awk '$2 > 0.0005 { hz = $3 } END { print hz }' "$x_work/recorded.pitch")
+# The note on the game's clock, from the VGM: its voice keyed on once and off 2 s later, as
+# the song holds it. The sequencer reads the clock in hundredths held in a float and a busy
+# machine delays the game thread's look at it: 0.05 s under and 0.2 s over are clear of
+# both, and far short of the 1.2 s pause, which stamps that took the pause in would add.
+"$x_tool_dir/capture_tool" keys "$vgm" >"$x_work/keys"
+# The note's key-on, its key-off and the next key-on if the recording reached the note again.
+read -r key_on key_off next_on < <(awk '$1 != 0 { next } $2 == "on" && off != "" { next_on = $3; exit }
+  $2 == "on" && on == "" { on = $3 } $2 == "off" && on != "" && off == "" { off = $3 }
+  END { print on, off, next_on == "" ? "999999999999" : next_on }' "$x_work/keys")
+[[ -n "${key_off:-}" ]] || x_fail "the recording has no key-on and key-off of the note: $(tr '\n' ' ' <"$x_work/keys")"
+note_samples=$((key_off - key_on))
+((note_samples >= 2 * rate - rate / 20 && note_samples <= 2 * rate + rate / 5)) ||
+  x_fail "the recorded note is keyed on for $note_samples samples, not the song's 2 s"
+# The WAV rendered from the same writes: one sound up to any next note, from the key-on to
+# the key-off and the release's few milliseconds after it, with no silence inside (silence:
+# 100 frames within 8 of zero, as the pause test reads it).
+"$x_tool_dir/capture_tool" runs "$x_work/recorded.raw" 0 "$(stat -c %s "$x_work/recorded.raw")" 100 8 \
+  >"$x_work/recorded.runs"
+mapfile -t sounds < <(awk -v until="$next_on" '$1 == "sound" && $2 < until' "$x_work/recorded.runs")
+read -r _ sound_from sound_frames <<<"${sounds[0]:-}"
+((${#sounds[@]} == 1 && sound_from >= key_on && sound_from < key_on + rate / 100 &&
+  sound_from + sound_frames >= key_off && sound_from + sound_frames < key_off + rate / 20)) ||
+  x_fail "the WAV sounds in $(tr '\n' ' ' <"$x_work/recorded.runs"), the note keyed from sample $key_on to $key_off"
 awk -v hz="$note_hz" 'BEGIN { exit hz > 435 && hz < 445 ? 0 : 1 }' || x_fail "the recorded note is at $note_hz Hz, not A4"
 wav_seconds=$(soxi -D "$wav")
 played=$(((paused - started) + (paused_again - resumed)))
@@ -107,7 +126,7 @@ awk -v w="$wav_seconds" -v p="$played" 'BEGIN { d = w - p / 1000; m = 0.15 + 0.0
 vgm_samples=$(od -An -t u4 -j 24 -N 4 "$vgm" | tr -d ' ')
 awk -v w="$wav_seconds" -v v="$vgm_samples" -v r="$rate" 'BEGIN { d = w - v / r; exit d * d < 0.01 * 0.01 ? 0 : 1 }' ||
   x_fail "the WAV lasts $wav_seconds s, the VGM $vgm_samples samples"
-x_note "Shift+F12 recorded $wav_seconds s of $played ms played, the note whole at $note_hz Hz from $note_start s, in WAV and VGM"
+x_note "Shift+F12 recorded $wav_seconds s of $played ms played, the note whole for $note_samples samples at $note_hz Hz from sample $key_on, in WAV and VGM"
 # Out through item 7, as a player leaves: the game ends as usual after its captures.
 x_keys Escape
 x_snap_until 10 "$x_work/menu-after.png" menu_on_item_1 || x_fail "no menu after the speed screen"

@@ -4,11 +4,13 @@
 # and the sound is held; resumed, the note goes on at the level it had and still lasts its
 # whole 2 s, so the clocks stood still too. F8 then silences the next note and gives it back.
 #
-# Every length is judged on the sound device's own clock, the frames of the capture, with
-# the edges of the sound found to the frame: the disk driver's pace is not the wall clock's
-# (it runs a few per cent fast or slow with the cost of its callbacks), and a busy machine
-# delays the keys by any amount. The moments the keys were sent are read off the same
-# clock, as the capture's length then.
+# The note's length is read on the game's own clock, from a recording's VGM, whose stamps
+# leave the pause out; what was heard is cut into sound and silence to the frame on the
+# sound device's clock, the capture. The two clocks differ by the disk driver's pace (a few
+# per cent fast or slow with the cost of its callbacks), a pause leaking into the game's
+# clock by the whole hold, which is what tells them apart. A busy machine delays the keys
+# by any amount, so the moments they were sent are read off the device's clock too, as the
+# capture's length then.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/x_session.sh"
@@ -17,6 +19,9 @@ rate=44100
 # A device buffer and the sound's lead, and a buffer more: how far a write's frame can lie
 # from the capture's length at the moment it was made.
 slack_frames=2048
+home="$x_work/home"
+mkdir -p "$home/.config"
+printf '%s\n' 'XDG_MUSIC_DIR="$HOME/Tunes"' >"$home/.config/user-dirs.dirs"
 
 # A data folder whose default song is the fading note.
 data="$x_work/data"
@@ -25,10 +30,10 @@ cp "$BOUNCETRON_DATA_DIR"/*.dat "$BOUNCETRON_DATA_DIR"/*.zvr "$data/"
 "$BOUNCETRON_BINARY_DIR/tools/zvr/bouncetron-zvr" compile "$here/fading_note.song" -o "$data/mking.zvr" >/dev/null
 X_DATA_DIR=$data
 
-x_game_start pause
+x_game_start pause HOME="$home" XDG_CONFIG_HOME="$home/.config"
 x_game_window_wait
 x_snap_until 20 "$x_work/menu.png" menu_on_item_1 || x_fail "no main menu"
-x_keys Down Down Down Down Return
+x_keys shift+F12 Down Down Down Down Return
 from=$(x_capture_bytes)
 sleep 0.7
 
@@ -61,8 +66,10 @@ moving_seen=$(frame_now)
 title=$(xprop -id "$x_game_window" WM_NAME)
 [[ "$title" != *"(paused)"* ]] || x_fail "the title still says paused: $title"
 
-# --- muted in the middle of the next note (2 s of note, 2 s of rest, the note again)
+# --- muted in the middle of the next note (2 s of note, 2 s of rest, the note again); the
+# recording, which has the paused note whole by now, stopped first
 sleep 3.6
+x_keys shift+F12
 mute_sent=$(frame_now)
 x_keys F8
 sleep 0.6
@@ -82,15 +89,25 @@ mapfile -t runs < <(awk '$1 == "sound" { on = 1 } on' "$x_work/runs")
 run() { echo "${runs[$1]}" | awk -v f="$2" '{ print $f }'; } # run N, field 2 first frame / 3 frames
 seconds() { awk -v f="$1" -v r="$rate" 'BEGIN { printf "%.3f", f / r }'; }
 before=$(run 0 3) held_from=$(run 1 2) held=$(run 1 3) after_from=$(run 2 2) after=$(run 2 3)
-# The second note, which no pause touched (the mute holds nothing back), is the measure of
-# 2 s of the game's clock on the device's.
-whole=$(($(run 6 2) + $(run 6 3) - $(run 4 2)))
-x_note "note for $(seconds "$before") s, held silent for $(seconds "$held") s, then for $(seconds "$after") s more; unpaused $(seconds "$whole") s"
-# A pause that leaked time would cut the note short by as much. The device's pace drifts a
-# little between the two notes (the paused one has come out up to 23 ms longer on a busy
-# machine): 40 ms is well clear of that, and of nothing a leak could hide in.
-((before + after - whole < 1764 && whole - before - after < 1764)) ||
-  x_fail "the note lasted $(seconds "$before") + $(seconds "$after") s in all, not its $(seconds "$whole") s: the pause was not kept off the clock"
+# The note's length on the game's clock: its voice's first key-on to the key-off after it.
+vgm=$(find "$home/Tunes" -name '*.vgm')
+[[ -n "$vgm" ]] || x_fail "no recording of the paused note: $(find "$home" -type f | tr '\n' ' ')"
+"$x_tool_dir/capture_tool" keys "$vgm" >"$x_work/keys"
+played=$(awk '$1 == 0 && $2 == "on" && on == "" { on = $3 } $1 == 0 && $2 == "off" && on != "" { print $3 - on; exit }' "$x_work/keys")
+[[ -n "$played" ]] || x_fail "the recording has no key-on and key-off of the note: $(tr '\n' ' ' <"$x_work/keys")"
+x_note "note for $(seconds "$before") s, held silent for $(seconds "$held") s, then for $(seconds "$after") s more; $(seconds "$played") s on the game's clock"
+# The song holds the note 2 s; the sequencer reads the clock in hundredths held in a float
+# (a few ms coarse late in the day), and the game thread can be late to see the moment by a
+# scheduler's delay: 0.05 s under and 0.2 s over are well clear of both, and far short of
+# the hold's second and a half, which stamps that took the pause in would add.
+((played >= 2 * rate - rate / 20 && played <= 2 * rate + rate / 5)) ||
+  x_fail "the note lasted $(seconds "$played") s on the game's clock, not the song's 2 s"
+# Heard, the note is as long as the game played it, give or take the device's pace (5 %)
+# and where a write falls in its buffers. A pause that leaked into the game's clock would
+# have cut the heard note short by the whole hold.
+heard=$((before + after))
+((heard - played < played / 20 + slack_frames && played - heard < played / 20 + slack_frames)) ||
+  x_fail "the note sounded $(seconds "$before") + $(seconds "$after") s, but the game played it $(seconds "$played") s: the pause was not kept off the clock"
 # The hold began after Pause was pressed and before it was pressed again, and ended after
 # that and before the game was seen moving.
 ((held_from > pause_sent - slack_frames && held_from < resume_sent)) ||
