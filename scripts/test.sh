@@ -29,6 +29,9 @@ finish() {
 }
 trap finish EXIT
 overlap=${BOUNCETRON_TEST_OVERLAP:-1}
+# A few cores: the window tests one at a time, while the other tests use the cores they wait.
+window_alone=OFF
+((jobs >= 8)) || window_alone=ON
 
 times=()
 started=$SECONDS
@@ -48,18 +51,20 @@ await_stage() { # pid, log
 sanitizer_build() {
   cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DBOUNCETRON_SANITIZE=ON \
-    -DBOUNCETRON_BENCH=OFF >/dev/null
+    -DBOUNCETRON_BENCH=OFF -DBOUNCETRON_WINDOW_TESTS_ALONE=$window_alone >/dev/null
   cmake --build build-sanitize -j"$jobs"
 }
 
 echo "== normal build"
 t=$SECONDS
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBOUNCETRON_WINDOW_TESTS_ALONE=$window_alone \
+  >/dev/null
 cmake --build build -j"$jobs"
 stage_done "normal build" "$t"
 
 if ((overlap)); then
-  nice -n 19 bash -c "$(declare -f sanitizer_build); jobs=$jobs; sanitizer_build" \
+  nice -n 19 bash -c "$(declare -f sanitizer_build)
+    jobs=$jobs window_alone=$window_alone sanitizer_build" \
     >"$scratch/sanitizer-build.log" 2>&1 &
   sanitizer_build_pid=$!
   FUZZ_BUILD_ONLY=1 nice -n 19 bash scripts/fuzz.sh >"$scratch/fuzz-build.log" 2>&1 &
