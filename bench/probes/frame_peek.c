@@ -155,9 +155,36 @@ static int Report(const double* t, const double* f, int n, double intervalUs) {
   return 0;
 }
 
-static int WatchBall(pid_t pid, long address, double seconds, double intervalUs) {
-  const int maxSamples = (int)(seconds * 1e6 / (intervalUs > 5 ? intervalUs : 5)) + 16;
-  BallSample* samples = calloc((size_t)maxSamples, sizeof *samples);
+/* The ball's red pixels in one read of the box's rows: their bounds and a hash of them. */
+static void FindRedPixels(const uint8_t* rows, BallSample* s) {
+  int minX = 999, minY = 999, maxX = -1, maxY = -1;
+  for (int i = 0; i < boxRows * screenWidth; ++i) {
+    if (rows[i] < 200 || rows[i] > 207) continue;
+    const int x = i % screenWidth, y = boxTop + i / screenWidth;
+    if (x < minX) minX = x;
+    if (x > maxX) maxX = x;
+    if (y < minY) minY = y;
+    if (y > maxY) maxY = y;
+  }
+  if (maxX < 0) return;
+  s->minX = (int16_t)minX;
+  s->minY = (int16_t)minY;
+  s->width = (int16_t)(maxX - minX + 1);
+  s->height = (int16_t)(maxY - minY + 1);
+  uint64_t hash = 1469598103934665603ULL;
+  for (int y = minY; y <= maxY && s->width <= 24 && s->height <= 24; ++y) {
+    for (int x = minX; x <= maxX; ++x) {
+      const uint8_t p = rows[(y - boxTop) * screenWidth + x];
+      hash = (hash ^ (p >= 200 && p <= 207 ? p : 0)) * 1099511628211ULL;
+    }
+  }
+  s->pattern = hash;
+}
+
+/* Pictures of the box at the given interval for the given time; how many, or -1 when the
+ * game's memory cannot be read. */
+static int TakePictures(pid_t pid, long address, double seconds, double intervalUs,
+                        BallSample* samples, int maxSamples) {
   static uint8_t rows[boxRows * screenWidth];
   int n = 0;
   const double end = NowUs() + seconds * 1e6;
@@ -167,48 +194,37 @@ static int WatchBall(pid_t pid, long address, double seconds, double intervalUs)
     struct iovec remote = {(void*)(address + (long)boxTop * screenWidth), sizeof rows};
     if (process_vm_readv(pid, &local, 1, &remote, 1, 0) != (ssize_t)sizeof rows) {
       fprintf(stderr, "frame_peek: cannot read the game's screen\n");
-      return 1;
+      return -1;
     }
     const double after = NowUs();
-    int minX = 999, minY = 999, maxX = -1, maxY = -1;
-    for (int i = 0; i < boxRows * screenWidth; ++i) {
-      if (rows[i] < 200 || rows[i] > 207) continue;
-      const int x = i % screenWidth, y = boxTop + i / screenWidth;
-      if (x < minX) minX = x;
-      if (x > maxX) maxX = x;
-      if (y < minY) minY = y;
-      if (y > maxY) maxY = y;
-    }
     BallSample* s = &samples[n++];
     s->timeUs = (before + after) / 2;
-    if (maxX >= 0) {
-      s->minX = (int16_t)minX;
-      s->minY = (int16_t)minY;
-      s->width = (int16_t)(maxX - minX + 1);
-      s->height = (int16_t)(maxY - minY + 1);
-      uint64_t hash = 1469598103934665603ULL;
-      for (int y = minY; y <= maxY && s->width <= 24 && s->height <= 24; ++y) {
-        for (int x = minX; x <= maxX; ++x) {
-          const uint8_t p = rows[(y - boxTop) * screenWidth + x];
-          hash = (hash ^ (p >= 200 && p <= 207 ? p : 0)) * 1099511628211ULL;
-        }
-      }
-      s->pattern = hash;
-    }
+    FindRedPixels(rows, s);
     if (intervalUs > 0) SleepUs(intervalUs - (NowUs() - before));
   }
+  return n;
+}
 
-  if (getenv("FRAME_PEEK_DUMP") != NULL) {
-    FILE* dump = fopen(getenv("FRAME_PEEK_DUMP"), "w");
-    for (int i = 0; dump != NULL && i < n; ++i)
-      fprintf(dump, "%.1f %d %d %d %d\n", samples[i].timeUs - samples[0].timeUs, samples[i].minX,
-              samples[i].minY, samples[i].width, samples[i].height);
-    if (dump != NULL) fclose(dump);
-  }
-  /* A read can catch the sprite half copied: only pictures of the whole ball count, the
-   * pattern of red pixels seen most often. */
+static void DumpPictures(const BallSample* samples, int n) {
+  if (getenv("FRAME_PEEK_DUMP") == NULL) return;
+  FILE* dump = fopen(getenv("FRAME_PEEK_DUMP"), "w");
+  for (int i = 0; dump != NULL && i < n; ++i)
+    fprintf(dump, "%.1f %d %d %d %d\n", samples[i].timeUs - samples[0].timeUs, samples[i].minX,
+            samples[i].minY, samples[i].width, samples[i].height);
+  if (dump != NULL) fclose(dump);
+}
+
+typedef struct {
+  int width, height;    /* of the whole ball's red pixels */
+  int offsetX, offsetY; /* from the sprite's corner to its first red pixels */
+} BallShape;
+
+/* A read can catch the sprite half copied: only pictures of the whole ball count, the
+ * pattern of red pixels seen most often. The others are marked as no ball seen. */
+static BallShape KeepWholeBalls(BallSample* samples, int n) {
+  BallShape shape = {0, 0, 0, 0};
   uint64_t ballPattern = 0;
-  int ballWidth = 0, ballHeight = 0, bestVotes = 0;
+  int bestVotes = 0;
   for (int i = 0; i < n && i < 4000; ++i) {
     if (samples[i].width == 0) continue;
     int votes = 0;
@@ -216,113 +232,179 @@ static int WatchBall(pid_t pid, long address, double seconds, double intervalUs)
     if (votes > bestVotes) {
       bestVotes = votes;
       ballPattern = samples[i].pattern;
-      ballWidth = samples[i].width;
-      ballHeight = samples[i].height;
+      shape.width = samples[i].width;
+      shape.height = samples[i].height;
     }
   }
   for (int i = 0; i < n; ++i)
     if (samples[i].pattern != ballPattern) samples[i].width = 0;
-  /* The red pixels start a little inside the sprite's corner; the offset that puts the most
-   * pictures on the path is the one. */
-  int offsetX = 0, offsetY = 0, bestOnPath = -1;
-  for (int ox = 0; ox <= 8; ++ox) {
-    for (int oy = 0; oy <= 8; ++oy) {
+  return shape;
+}
+
+/* Where the sprite's corner lies in a picture; false unless it is of the whole ball, on
+ * the path. */
+static bool CornerOf(const BallSample* s, const BallShape* shape, int* x, int* y) {
+  *x = s->minX - shape->offsetX;
+  *y = s->minY - shape->offsetY;
+  return IsWholeBall(s, shape->width, shape->height, *x, *y);
+}
+
+/* The red pixels start a little inside the sprite's corner; the offset that puts the most
+ * pictures on the path is the one. */
+static void FindCornerOffset(const BallSample* samples, int n, BallShape* shape) {
+  BallShape tried = *shape;
+  int bestOnPath = -1;
+  for (tried.offsetX = 0; tried.offsetX <= 8; ++tried.offsetX) {
+    for (tried.offsetY = 0; tried.offsetY <= 8; ++tried.offsetY) {
       int onPath = 0;
       for (int i = 0; i < n; ++i) {
-        const int x = samples[i].minX - ox, y = samples[i].minY - oy;
-        if (IsWholeBall(&samples[i], ballWidth, ballHeight, x, y)) ++onPath;
+        int x, y;
+        if (CornerOf(&samples[i], &tried, &x, &y)) ++onPath;
       }
-      if (onPath > bestOnPath) bestOnPath = onPath, offsetX = ox, offsetY = oy;
+      if (onPath > bestOnPath)
+        bestOnPath = onPath, shape->offsetX = tried.offsetX, shape->offsetY = tried.offsetY;
     }
   }
+}
 
-  double* t = malloc(sizeof(double) * (size_t)n);
-  double* f = malloc(sizeof(double) * (size_t)n);
-  int used = 0, torn = 0, doubtful = 0, doubtfulInRow = 0, relocks = 0;
-  long frame = -1; /* unwrapped frame of the last used picture */
-  double ratePerUs = 0;
-  for (int i = 0; i < n; ++i) {
-    const int x = samples[i].minX - offsetX, y = samples[i].minY - offsetY;
-    if (!IsWholeBall(&samples[i], ballWidth, ballHeight, x, y)) {
-      ++torn;
-      continue;
+/* How many frames on from a frame of the path the place drawn at frame position comes. */
+static long FramesAhead(long position, long frame) {
+  return ((position - frame) % pathFrames + pathFrames) % pathFrames;
+}
+
+/* The frames the ball goes through from frame at of picture i over the next few hundred
+ * pictures, each followed to the nearest place ahead. */
+static double TravelledFrom(const BallSample* samples, int n, int i, const BallShape* shape,
+                            long at) {
+  double travelled = 0;
+  for (int j = i + 1, seen = 0; j < n && seen < 300; ++j) {
+    int nx, ny;
+    if (!CornerOf(&samples[j], shape, &nx, &ny)) continue;
+    long step = pathFrames;
+    for (int d = 0; d < atCount[nx][ny]; ++d) {
+      const long ahead = FramesAhead(atPosition[nx][ny][d], at);
+      if (ahead < step) step = ahead;
     }
-    long best = -1;
-    if (frame < 0) {
-      /* A place on the path is passed more than once, in both directions (the ball retraces
-       * its path after a corner): the first picture's frame is the one from which the next
-       * few hundred pictures, each followed to the nearest place ahead, go the shortest way. */
-      double shortest = 1e30;
-      for (int c = 0; c < atCount[x][y]; ++c) {
-        long at = atPosition[x][y][c];
-        double travelled = 0;
-        for (int j = i + 1, seen = 0; j < n && seen < 300; ++j) {
-          const int nx = samples[j].minX - offsetX, ny = samples[j].minY - offsetY;
-          if (!IsWholeBall(&samples[j], ballWidth, ballHeight, nx, ny)) continue;
-          long step = pathFrames;
-          for (int d = 0; d < atCount[nx][ny]; ++d) {
-            const long ahead =
-                ((atPosition[nx][ny][d] - at) % pathFrames + pathFrames) % pathFrames;
-            if (ahead < step) step = ahead;
-          }
-          travelled += (double)step;
-          at = (at + step) % pathFrames;
-          ++seen;
-        }
-        if (travelled < shortest) shortest = travelled, best = atPosition[x][y][c];
-      }
-    } else {
-      /* Pictures come far closer together than the path is long, so the next one is the
-       * nearest place ahead (never behind: a step back would follow the ball's retraced path
-       * backwards after a corner), and no further than the ball can have gone since the last
-       * (it may have gone less: the game thread too is taken off its core at times). Near a
-       * corner the nearest place may be the one on the way in for one on the way out; the
-       * next picture sets it right. After a gap long enough for the ball to go a good way
-       * round the path, the place nearest where the rate so far predicts. */
-      const double dt = samples[i].timeUs - t[used - 1];
-      const double predicted = ratePerUs * dt;
-      const bool longGap = ratePerUs > 0 && predicted > pathFrames / 8;
-      const double furthest = ratePerUs > 0 ? 1.5 * predicted + 50 : pathFrames / 4.0;
-      double bestError = 1e30;
-      for (int c = 0; c < atCount[x][y]; ++c) {
-        long ahead = ((atPosition[x][y][c] - frame) % pathFrames + pathFrames) % pathFrames;
-        if (longGap) ahead += pathFrames * lround((predicted - (double)ahead) / pathFrames);
-        const double error = longGap ? fabs((double)ahead - predicted) : (double)ahead;
-        if (error < bestError) bestError = error, best = frame + ahead;
-      }
-      /* A picture at no likely place is a mismatch: skipped, not followed; after many in a
-       * row the following has slipped, and takes up the nearest place again. */
-      const bool likely = longGap ? bestError <= 0.5 * predicted : bestError <= furthest;
-      if (!likely) {
-        if (++doubtfulInRow < 30) {
-          ++doubtful;
-          continue;
-        }
-        ++relocks;
-        double nearest = 1e30;
-        for (int c = 0; c < atCount[x][y]; ++c) {
-          long ahead = ((atPosition[x][y][c] - frame) % pathFrames + pathFrames) % pathFrames;
-          ahead += pathFrames * lround((predicted - (double)ahead) / pathFrames);
-          if (fabs((double)ahead - predicted) < nearest)
-            nearest = fabs((double)ahead - predicted), best = frame + ahead;
-        }
-      }
-      doubtfulInRow = 0;
-    }
-    frame = best;
-    t[used] = samples[i].timeUs;
-    f[used] = (double)frame;
-    ++used;
-    /* The rate is trusted once a few milliseconds of pictures agree on it. */
-    if (t[used - 1] - t[0] > 20000 && used > 100)
-      ratePerUs = (f[used - 1] - f[0]) / (t[used - 1] - t[0]);
+    travelled += (double)step;
+    at = (at + step) % pathFrames;
+    ++seen;
   }
-  if (used < 20) {
-    printf("samples=%d used=%d: too few pictures of the ball\n", n, used);
+  return travelled;
+}
+
+/* A place on the path is passed more than once, in both directions (the ball retraces its
+ * path after a corner): the first picture's frame is the one from which the next few
+ * hundred pictures go the shortest way. */
+static long FirstFrame(const BallSample* samples, int n, int i, const BallShape* shape, int x,
+                       int y) {
+  long best = -1;
+  double shortest = 1e30;
+  for (int c = 0; c < atCount[x][y]; ++c) {
+    const double travelled = TravelledFrom(samples, n, i, shape, atPosition[x][y][c]);
+    if (travelled < shortest) shortest = travelled, best = atPosition[x][y][c];
+  }
+  return best;
+}
+
+typedef struct {
+  double *t, *f; /* time (us) and unwrapped frame of each picture used */
+  int used, torn, doubtful, doubtfulInRow, relocks;
+  long frame; /* unwrapped frame of the last used picture; below 0 before the first */
+  double ratePerUs;
+} Following;
+
+/* The frame of the place drawn with its corner at x, y nearest where the rate so far
+ * predicts the ball to be, that many frames on. */
+static long NearestPredicted(long frame, int x, int y, double predicted, double* error) {
+  long best = -1;
+  *error = 1e30;
+  for (int c = 0; c < atCount[x][y]; ++c) {
+    long ahead = FramesAhead(atPosition[x][y][c], frame);
+    ahead += pathFrames * lround((predicted - (double)ahead) / pathFrames);
+    if (fabs((double)ahead - predicted) < *error)
+      *error = fabs((double)ahead - predicted), best = frame + ahead;
+  }
+  return best;
+}
+
+/* Pictures come far closer together than the path is long, so the next one is the nearest
+ * place ahead (never behind: a step back would follow the ball's retraced path backwards
+ * after a corner), and no further than the ball can have gone since the last (it may have
+ * gone less: the game thread too is taken off its core at times). Near a corner the nearest
+ * place may be the one on the way in for one on the way out; the next picture sets it
+ * right. After a gap long enough for the ball to go a good way round the path, the place
+ * nearest where the rate so far predicts. False for a picture to skip. */
+static bool NextFrame(Following* follow, int x, int y, double timeUs, long* best) {
+  const double dt = timeUs - follow->t[follow->used - 1];
+  const double predicted = follow->ratePerUs * dt;
+  const bool longGap = follow->ratePerUs > 0 && predicted > pathFrames / 8;
+  const double furthest = follow->ratePerUs > 0 ? 1.5 * predicted + 50 : pathFrames / 4.0;
+  double bestError = 1e30;
+  if (longGap) {
+    *best = NearestPredicted(follow->frame, x, y, predicted, &bestError);
+  } else {
+    for (int c = 0; c < atCount[x][y]; ++c) {
+      const long ahead = FramesAhead(atPosition[x][y][c], follow->frame);
+      if ((double)ahead < bestError) bestError = (double)ahead, *best = follow->frame + ahead;
+    }
+  }
+  /* A picture at no likely place is a mismatch: skipped, not followed; after many in a
+   * row the following has slipped, and takes up the nearest place again. */
+  const bool likely = longGap ? bestError <= 0.5 * predicted : bestError <= furthest;
+  if (!likely) {
+    if (++follow->doubtfulInRow < 30) {
+      ++follow->doubtful;
+      return false;
+    }
+    ++follow->relocks;
+    *best = NearestPredicted(follow->frame, x, y, predicted, &bestError);
+  }
+  follow->doubtfulInRow = 0;
+  return true;
+}
+
+/* Picture i followed along the path, its frame added to those used. */
+static void FollowPicture(Following* follow, const BallSample* samples, int n, int i,
+                          const BallShape* shape) {
+  int x, y;
+  if (!CornerOf(&samples[i], shape, &x, &y)) {
+    ++follow->torn;
+    return;
+  }
+  long best = -1;
+  if (follow->frame < 0)
+    best = FirstFrame(samples, n, i, shape, x, y);
+  else if (!NextFrame(follow, x, y, samples[i].timeUs, &best))
+    return;
+  follow->frame = best;
+  follow->t[follow->used] = samples[i].timeUs;
+  follow->f[follow->used] = (double)best;
+  ++follow->used;
+  /* The rate is trusted once a few milliseconds of pictures agree on it. */
+  const double spanUs = follow->t[follow->used - 1] - follow->t[0];
+  if (spanUs > 20000 && follow->used > 100)
+    follow->ratePerUs = (follow->f[follow->used - 1] - follow->f[0]) / spanUs;
+}
+
+static int WatchBall(pid_t pid, long address, double seconds, double intervalUs) {
+  const int maxSamples = (int)(seconds * 1e6 / (intervalUs > 5 ? intervalUs : 5)) + 16;
+  BallSample* samples = calloc((size_t)maxSamples, sizeof *samples);
+  const int n = TakePictures(pid, address, seconds, intervalUs, samples, maxSamples);
+  if (n < 0) return 1;
+  DumpPictures(samples, n);
+  BallShape shape = KeepWholeBalls(samples, n);
+  FindCornerOffset(samples, n, &shape);
+  Following follow = {.t = malloc(sizeof(double) * (size_t)n),
+                      .f = malloc(sizeof(double) * (size_t)n),
+                      .frame = -1};
+  for (int i = 0; i < n; ++i) FollowPicture(&follow, samples, n, i, &shape);
+  if (follow.used < 20) {
+    printf("samples=%d used=%d: too few pictures of the ball\n", n, follow.used);
     return 1;
   }
-  printf("samples=%d torn=%d doubtful=%d relocks=%d ", n, torn, doubtful, relocks);
-  return Report(t, f, used, intervalUs);
+  printf("samples=%d torn=%d doubtful=%d relocks=%d ", n, follow.torn, follow.doubtful,
+         follow.relocks);
+  return Report(follow.t, follow.f, follow.used, intervalUs);
 }
 
 static int WatchCounter(int mem, long address, double seconds, double intervalUs) {

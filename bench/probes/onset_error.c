@@ -7,6 +7,7 @@
  *
  *   onset_error LOG WAV */
 #include <math.h>
+#include <stdbool.h>
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -14,113 +15,155 @@
 
 enum { quietLevel = 16, soundLevel = 64 };
 
-int main(int argc, char** argv) {
-  if (argc != 3) {
-    fprintf(stderr, "usage: onset_error LOG WAV\n");
-    return 2;
-  }
-  FILE* wav = fopen(argv[2], "rb");
-  if (wav == NULL) {
-    perror(argv[2]);
+typedef struct {
+  uint16_t channels;
+  uint32_t rate;
+  int16_t* samples; /* frames * channels, interleaved */
+  long frames;
+} Wave;
+
+/* The canonical 44-byte header is not assumed: the chunks are walked to "fmt " and "data".
+ * Returns 0, or the exit status with the complaint already written. */
+static int ReadWave(const char* path, Wave* wave) {
+  FILE* file = fopen(path, "rb");
+  if (file == NULL) {
+    perror(path);
     return 1;
   }
-  /* The canonical 44-byte header is not assumed: the chunks are walked to "fmt " and "data". */
   char id[4];
   uint32_t size = 0;
-  if (fread(id, 1, 4, wav) != 4 || memcmp(id, "RIFF", 4) != 0 || fread(&size, 4, 1, wav) != 1 ||
-      fread(id, 1, 4, wav) != 4 || memcmp(id, "WAVE", 4) != 0) {
-    fprintf(stderr, "%s: not a WAV file\n", argv[2]);
+  if (fread(id, 1, 4, file) != 4 || memcmp(id, "RIFF", 4) != 0 || fread(&size, 4, 1, file) != 1 ||
+      fread(id, 1, 4, file) != 4 || memcmp(id, "WAVE", 4) != 0) {
+    fprintf(stderr, "%s: not a WAV file\n", path);
     return 1;
   }
-  uint16_t channels = 0, bits = 0;
-  uint32_t rate = 0;
-  int16_t* samples = NULL;
-  long frames = 0;
-  while (fread(id, 1, 4, wav) == 4 && fread(&size, 4, 1, wav) == 1) {
+  uint16_t bits = 0;
+  while (fread(id, 1, 4, file) == 4 && fread(&size, 4, 1, file) == 1) {
     if (memcmp(id, "fmt ", 4) == 0) {
       uint8_t format[16];
-      if (size < 16 || fread(format, 1, 16, wav) != 16) return 1;
-      memcpy(&channels, format + 2, 2);
-      memcpy(&rate, format + 4, 4);
+      if (size < 16 || fread(format, 1, 16, file) != 16) return 1;
+      memcpy(&wave->channels, format + 2, 2);
+      memcpy(&wave->rate, format + 4, 4);
       memcpy(&bits, format + 14, 2);
-      fseek(wav, (long)size - 16, SEEK_CUR);
+      fseek(file, (long)size - 16, SEEK_CUR);
     } else if (memcmp(id, "data", 4) == 0) {
-      samples = malloc(size);
-      frames = (long)fread(samples, 1, size, wav) / 2 / (channels ? channels : 1);
+      wave->samples = malloc(size);
+      wave->frames =
+          (long)fread(wave->samples, 1, size, file) / 2 / (wave->channels ? wave->channels : 1);
       break;
     } else {
-      fseek(wav, (long)size, SEEK_CUR);
+      fseek(file, (long)size, SEEK_CUR);
     }
   }
-  fclose(wav);
-  if (samples == NULL || bits != 16 || channels == 0 || rate == 0) {
-    fprintf(stderr, "%s: no 16-bit PCM data\n", argv[2]);
+  fclose(file);
+  if (wave->samples == NULL || bits != 16 || wave->channels == 0 || wave->rate == 0) {
+    fprintf(stderr, "%s: no 16-bit PCM data\n", path);
     return 1;
   }
+  return 0;
+}
 
-  FILE* log = fopen(argv[1], "r");
-  if (log == NULL) {
-    perror(argv[1]);
-    return 1;
+/* Both forms of a log line, "SECONDS REG VALUE" and "CALL SECONDS REG VALUE", told by their
+ * words; false for any other line. */
+static bool ParseWrite(const char* line, double* seconds, unsigned* reg, unsigned* value) {
+  char words[4][64];
+  const int count = sscanf(line, "%63s %63s %63s %63s", words[0], words[1], words[2], words[3]);
+  if (count == 4) {
+    long call = 0;
+    return sscanf(line, "%ld %lf %x %x", &call, seconds, reg, value) == 4;
   }
+  return count == 3 && sscanf(line, "%lf %x %x", seconds, reg, value) == 3;
+}
+
+static bool IsQuiet(const Wave* wave, long fromFrame, long toFrame) {
+  int quiet = 1;
+  for (long k = fromFrame; k < toFrame && quiet; ++k)
+    for (int c = 0; c < wave->channels; ++c)
+      quiet &= abs(wave->samples[k * wave->channels + c]) <= quietLevel;
+  return quiet;
+}
+
+/* How far the sound started by a key-on at this many seconds lies from it; false when the
+ * key-on cannot be timed: too near either end, not out of silence, or no sound after it. */
+static bool OnsetErrorMs(const Wave* wave, double seconds, double* errorMs) {
+  const long rate = (long)wave->rate;
+  const double writeFrame = seconds * wave->rate;
+  const long from = (long)floor(writeFrame);
+  /* Quiet from 10 ms to 2 ms before the write; an onset up to 2 ms early would be seen. */
+  const long quietFrom = from - (long)(wave->rate / 100),
+             searchFrom = from - (long)(wave->rate / 500);
+  const long searchTo = from + rate / 10;
+  if (quietFrom < 0 || searchTo >= wave->frames || !IsQuiet(wave, quietFrom, searchFrom))
+    return false;
+  long onset = -1;
+  for (long k = searchFrom; k < searchTo && onset < 0; ++k)
+    for (int c = 0; c < wave->channels; ++c)
+      if (abs(wave->samples[k * wave->channels + c]) > soundLevel) onset = k;
+  if (onset < 0) return false;
+  /* Frame k holds the chip's output at time k / rate. */
+  *errorMs = ((double)onset - writeFrame) * 1000.0 / wave->rate;
+  return true;
+}
+
+typedef struct {
+  int timed, skipped;
+  double sumMs, sumAbsMs, maxAbsMs, minMs, maxMs;
+} OnsetErrors;
+
+static void AddError(OnsetErrors* errors, double errorMs) {
+  ++errors->timed;
+  errors->sumMs += errorMs;
+  errors->sumAbsMs += fabs(errorMs);
+  if (fabs(errorMs) > errors->maxAbsMs) errors->maxAbsMs = fabs(errorMs);
+  if (errorMs < errors->minMs) errors->minMs = errorMs;
+  if (errorMs > errors->maxMs) errors->maxMs = errorMs;
+}
+
+/* Every key-on in the log, timed against the wave where it can be. */
+static void TimeKeyOns(FILE* log, const Wave* wave, OnsetErrors* errors) {
   int keyOn[9] = {0};
   char line[256];
-  int timed = 0, skipped = 0;
-  double sumMs = 0, sumAbsMs = 0, maxAbsMs = 0, minMs = 1e9, maxMs = -1e9;
   while (fgets(line, sizeof line, log) != NULL) {
     double seconds = 0;
     unsigned reg = 0, value = 0;
-    long call = 0;
-    /* Both forms: "SECONDS REG VALUE" and "CALL SECONDS REG VALUE", told by their words. */
-    char words[4][64];
-    const int count = sscanf(line, "%63s %63s %63s %63s", words[0], words[1], words[2], words[3]);
-    if (count == 4) {
-      if (sscanf(line, "%ld %lf %x %x", &call, &seconds, &reg, &value) != 4) continue;
-    } else if (count != 3 || sscanf(line, "%lf %x %x", &seconds, &reg, &value) != 3) {
-      continue;
-    }
-    if (reg < 0xB0 || reg > 0xB8) continue;
+    if (!ParseWrite(line, &seconds, &reg, &value) || reg < 0xB0 || reg > 0xB8) continue;
     const int channel = (int)reg - 0xB0;
     const int on = (value & 0x20) != 0;
     const int started = on && !keyOn[channel];
     keyOn[channel] = on;
     if (!started) continue;
-    const double writeFrame = seconds * rate;
-    const long from = (long)floor(writeFrame);
-    /* Quiet from 10 ms to 2 ms before the write; an onset up to 2 ms early would be seen. */
-    const long quietFrom = from - (long)(rate / 100), searchFrom = from - (long)(rate / 500);
-    if (quietFrom < 0 || from + (long)rate / 10 >= frames) {
-      ++skipped;
-      continue;
-    }
-    int quiet = 1;
-    for (long k = quietFrom; k < searchFrom && quiet; ++k)
-      for (int c = 0; c < channels; ++c) quiet &= abs(samples[k * channels + c]) <= quietLevel;
-    long onset = -1;
-    for (long k = searchFrom; k < from + (long)rate / 10 && onset < 0 && quiet; ++k)
-      for (int c = 0; c < channels; ++c)
-        if (abs(samples[k * channels + c]) > soundLevel) onset = k;
-    if (!quiet || onset < 0) {
-      ++skipped;
-      continue;
-    }
-    /* Frame k holds the chip's output at time k / rate. */
-    const double errorMs = ((double)onset - writeFrame) * 1000.0 / rate;
-    ++timed;
-    sumMs += errorMs;
-    sumAbsMs += fabs(errorMs);
-    if (fabs(errorMs) > maxAbsMs) maxAbsMs = fabs(errorMs);
-    if (errorMs < minMs) minMs = errorMs;
-    if (errorMs > maxMs) maxMs = errorMs;
+    double errorMs = 0;
+    if (OnsetErrorMs(wave, seconds, &errorMs))
+      AddError(errors, errorMs);
+    else
+      ++errors->skipped;
   }
+}
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    fprintf(stderr, "usage: onset_error LOG WAV\n");
+    return 2;
+  }
+  Wave wave = {0};
+  const int wavStatus = ReadWave(argv[2], &wave);
+  if (wavStatus != 0) return wavStatus;
+  FILE* log = fopen(argv[1], "r");
+  if (log == NULL) {
+    perror(argv[1]);
+    return 1;
+  }
+  OnsetErrors errors = {.minMs = 1e9, .maxMs = -1e9};
+  TimeKeyOns(log, &wave, &errors);
   fclose(log);
-  if (timed == 0) {
-    printf("no onset out of silence found (%d key-ons skipped)\n", skipped);
+  if (errors.timed == 0) {
+    printf("no onset out of silence found (%d key-ons skipped)\n", errors.skipped);
     return 1;
   }
   printf(
       "onsets=%d skipped=%d rate=%u mean_ms=%.4f mean_abs_ms=%.4f min_ms=%.4f max_ms=%.4f "
       "max_abs_ms=%.4f\n",
-      timed, skipped, rate, sumMs / timed, sumAbsMs / timed, minMs, maxMs, maxAbsMs);
+      errors.timed, errors.skipped, wave.rate, errors.sumMs / errors.timed,
+      errors.sumAbsMs / errors.timed, errors.minMs, errors.maxMs, errors.maxAbsMs);
   return 0;
 }
