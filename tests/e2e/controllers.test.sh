@@ -32,12 +32,14 @@ paddle_rows() { # snap, first column
     /#AAAAAA/ { y = $2 + 11; if (top == "" || y < top) top = y; if (y > bottom) bottom = y }
     END { print (top == "" ? -1 : top), (bottom == "" ? -1 : bottom) }'
 }
-# Tries a few serves: answers "Ready?", works the pads, and snaps the rally at once (a point
-# is a serve away, which puts the paddles back in the middle). Sets rows_left, rows_right.
+# Tries serves until one is caught in its rally: answers "Ready?", works the pads, and snaps
+# the rally at once (a point is a serve away, which puts the paddles back in the middle). A
+# busy machine makes a quick game, whose points can all come before the snap: so twenty
+# serves, not a few. Sets rows_left, rows_right.
 rally_with() { # what, then the pad presses as "PAD BUTTON" words
   local what=$1
   shift
-  for _ in 1 2 3 4 5 6; do
+  for _ in $(seq 20); do
     pad 0 "$pad_a"
     pads_together "$@"
     sleep 0.1
