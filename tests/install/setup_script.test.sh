@@ -46,6 +46,12 @@ make_bin "$work/bin-sudo" yes
 as_user=()
 if [[ $(id -u) -eq 0 ]]; then
   as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups --)
+  # The player's cases run as nobody, who must reach this folder: under a TMPDIR that only
+  # root may enter (the test command gives its run one that anybody may) they cannot run.
+  if ! "${as_user[@]}" test -x "$work/bin/id"; then
+    echo "skipped: nobody cannot reach $work (TMPDIR $TMPDIR is root's alone)"
+    exit 77
+  fi
 fi
 
 # name | who | sudo | installed | set | status
