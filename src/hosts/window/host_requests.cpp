@@ -84,12 +84,12 @@ void WakeMainThread() {
   if (wakeSignal.compare_exchange_strong(expected, WakeSignalled)) wakeSignal.notify_one();
 }
 
-void StartFrameWaker() {
+void StartWaker() {
   wakeSignal.store(NoWakeSignal);
   waker = std::thread(RunWaker);
 }
 
-void StopFrameWaker() {
+void StopWaker() {
   if (!waker.joinable()) return;
   wakeSignal.store(StopSignalled);
   wakeSignal.notify_one();

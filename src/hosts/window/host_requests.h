@@ -27,5 +27,5 @@ void WakeThroughSdl(bool on, uint32_t sdlEventType);
 void WakeMainThread();
 
 // The waker thread; wake-ups before it starts or after it stops are dropped.
-void StartFrameWaker();
-void StopFrameWaker();
+void StartWaker();
+void StopWaker();

@@ -49,7 +49,7 @@ bool StartWindowHost(std::string& error) {
 }
 
 int RunWindowHost(int (*game)()) {
-  StartFrameWaker();
+  StartWaker();
   std::atomic<int> status{0};
   std::thread gameThread([game, &status] {
     status.store(game());
@@ -79,7 +79,7 @@ int RunWindowHost(int (*game)()) {
     state.redraw = false;
   }
   gameThread.join();
-  StopFrameWaker();
+  StopWaker();
   WakeThroughSdl(false, 0);
   CancelFrameRequest();
   CloseDisplayWindow();
