@@ -91,7 +91,9 @@ vgm=$(find "$tunes" -name '*.vgm')
 sox "$wav" -t raw -e signed -b 16 -c 2 -r "$rate" "$x_work/recorded.raw"
 "$x_tool_dir/capture_tool" pitch "$x_work/recorded.raw" "$rate" 0 "$(stat -c %s "$x_work/recorded.raw")" 4410 4410 \
   >"$x_work/recorded.pitch"
-note_hz=$(awk '$2 > 0.0005 { hz = $3 } END { print hz }' "$x_work/recorded.pitch")
+# The pitch of the loudest tenth of a second, which lies wholly inside the held note; the
+# last sounding one may hold only the release's few milliseconds, too short to name a pitch.
+note_hz=$(awk '$2 > loudest { loudest = $2; hz = $3 } END { print hz }' "$x_work/recorded.pitch")
 # The note on the game's clock, from the VGM: its voice keyed on once and off 2 s later, as
 # the song holds it. The sequencer reads the clock in hundredths held in a float and a busy
 # machine delays the game thread's look at it: 0.05 s under and 0.2 s over are clear of
