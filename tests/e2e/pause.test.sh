@@ -67,8 +67,22 @@ title=$(xprop -id "$x_game_window" WM_NAME)
 [[ "$title" != *"(paused)"* ]] || x_fail "the title still says paused: $title"
 
 # --- muted in the middle of the next note (2 s of note, 2 s of rest, the note again); the
-# recording, which has the paused note whole by now, stopped first
-sleep 3.6
+# recording, which has the paused note whole by now, stopped first. The next note's start is
+# found on the capture itself, not by a sleep from the resume: on a busy machine the snap that
+# saw the game move again can come late, and a sleep from it would push the mute towards the
+# note's end, where its silence runs into the rest's.
+next_note_started() { # a rest of over a second since the resume, then sound
+  "$x_tool_dir/capture_tool" runs "$x_game_capture" "$((from + moving_seen * 4))" \
+    "$(x_capture_bytes)" 100 8 |
+    awk '$1 == "silence" && $3 > 44100 { rest = 1 } rest && $1 == "sound" { found = 1 }
+      END { exit !found }'
+}
+for _ in $(seq 100); do
+  next_note_started && break
+  sleep 0.1
+done
+next_note_started || x_fail "the next note did not begin within 10 s of the resume"
+sleep 0.2
 x_keys shift+F12
 mute_sent=$(frame_now)
 x_keys F8
