@@ -12,14 +12,17 @@ cc -O2 -shared -fPIC -o "$x_tool_dir/virtual_pads.so" "$here/virtual_pads.c" $(p
   x_fail "cannot build virtual_pads.so"
 pads="$x_work/pads"
 : >"$pads"
-pad() { echo "$1 b $2 1" >>"$pads"; sleep 0.05; echo "$1 b $2 0" >>"$pads"; sleep 0.05; } # pad, button
+# A press is held for 0.15 s: SDL sees a virtual button only as it stands when its main
+# thread next looks at the controllers, and on a busy machine that can be tens of
+# milliseconds away, so a shorter press may come and go unseen.
+pad() { echo "$1 b $2 1" >>"$pads"; sleep 0.15; echo "$1 b $2 0" >>"$pads"; sleep 0.05; } # pad, button
 # Presses on both pads at once ("PAD BUTTON" words): a rally's point can come within half a
 # second (the pacer's loop is counted in one tick at the start, so a busy machine makes a
 # quick game), and one press after another would leave the snap too late to see it.
 pads_together() {
   local press
   for press in "$@"; do echo "${press% *} b ${press#* } 1"; done >>"$pads"
-  sleep 0.05
+  sleep 0.15
   for press in "$@"; do echo "${press% *} b ${press#* } 0"; done >>"$pads"
   sleep 0.05
 }
