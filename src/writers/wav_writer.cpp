@@ -1,7 +1,9 @@
 // 16-bit PCM WAV files written a piece at a time, little-endian whatever the machine.
 #include "writers/wav_writer.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <iterator>
 #include <vector>
 
 namespace {
@@ -11,20 +13,27 @@ void PutLe(uint8_t* out, uint32_t value, int bytes) {
 }
 
 bool WriteHeader(WavWriter& wav) {
-  uint8_t header[44] = {'R', 'I', 'F', 'F', 0,  0, 0,   0,   'W', 'A', 'V', 'E', 'f', 'm', 't',
-                        ' ', 16,  0,   0,   0,  1, 0,   0,   0,   0,   0,   0,   0,   0,   0,
-                        0,   0,   0,   0,   16, 0, 'd', 'a', 't', 'a', 0,   0,   0,   0};
-  const uint32_t blockAlign = static_cast<uint32_t>(wav.channelCount) * 2;
-  PutLe(header + 4, 36 + wav.dataBytes, 4);
-  PutLe(header + 22, static_cast<uint32_t>(wav.channelCount), 2);
-  PutLe(header + 24, static_cast<uint32_t>(wav.sampleRate), 4);
-  PutLe(header + 28, static_cast<uint32_t>(wav.sampleRate) * blockAlign, 4);
-  PutLe(header + 32, blockAlign, 2);
-  PutLe(header + 40, wav.dataBytes, 4);
+  uint8_t header[wavHeaderBytes];
+  EncodeWavHeader(header, wav.sampleRate, wav.channelCount, wav.dataBytes);
   return WriteOutputBytes(wav.file, header, sizeof header);
 }
 
 }  // namespace
+
+void EncodeWavHeader(uint8_t (&header)[wavHeaderBytes], int sampleRate, int channelCount,
+                     uint32_t dataBytes) {
+  const uint8_t fixed[wavHeaderBytes] = {
+      'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ', 16,  0,   0, 0, 1, 0,
+      0,   0,   0,   0,   0, 0, 0, 0, 0,   0,   0,   0,   16,  0,   'd', 'a', 't', 'a', 0, 0, 0, 0};
+  std::copy(std::begin(fixed), std::end(fixed), std::begin(header));
+  const uint32_t blockAlign = static_cast<uint32_t>(channelCount) * 2;
+  PutLe(header + 4, 36 + dataBytes, 4);
+  PutLe(header + 22, static_cast<uint32_t>(channelCount), 2);
+  PutLe(header + 24, static_cast<uint32_t>(sampleRate), 4);
+  PutLe(header + 28, static_cast<uint32_t>(sampleRate) * blockAlign, 4);
+  PutLe(header + 32, blockAlign, 2);
+  PutLe(header + 40, dataBytes, 4);
+}
 
 bool OpenWav(WavWriter& wav, const std::string& path, int sampleRate, int channelCount) {
   wav = WavWriter{};

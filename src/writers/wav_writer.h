@@ -16,6 +16,12 @@ struct WavWriter {
   std::string error;  // "PATH: why" once something failed
 };
 
+inline constexpr int wavHeaderBytes = 44;
+// The header of a 16-bit PCM file whose data chunk holds dataBytes, for writers that keep their
+// own file (the window's recordings, which must be finished from outside after a crash).
+void EncodeWavHeader(uint8_t (&header)[wavHeaderBytes], int sampleRate, int channelCount,
+                     uint32_t dataBytes);
+
 // Largest data chunk a WAV's 32-bit sizes can describe.
 inline constexpr uint32_t wavMaxDataBytes = 0xFFFFFFFFu - 36u;
 
