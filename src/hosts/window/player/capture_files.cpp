@@ -9,22 +9,70 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
+#include <sstream>
 
 namespace {
 
 constexpr int mostTriesPerSecond = 1000;
+// user-dirs.dirs is a dozen short lines; anything far larger is not one.
+constexpr off_t userDirsMostBytes = 64 * 1024;
 
 std::string Value(const char* (*lookup)(const char*), const char* name) {
   const char* text = lookup(name);
   return text != nullptr ? text : "";
 }
 
+const char* KindOf(mode_t mode) {
+  if (S_ISDIR(mode)) return "a directory";
+  if (S_ISFIFO(mode)) return "a named pipe";
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+  if (S_ISSOCK(mode)) return "a socket";
+  return "not a regular file";
+}
+
+// The text of user-dirs.dirs, read only when it is a regular file of a settings file's size:
+// a pipe would hold the main thread until someone wrote to it, a device would never end.
+// "" when it is missing; note says why a file that is there was not read.
+std::string ReadUserDirs(const std::string& file, std::string& note) {
+  struct stat info {};
+  if (stat(file.c_str(), &info) != 0) return "";
+  // Not even opened unless it looks like a file: opening some devices does something.
+  if (!S_ISREG(info.st_mode)) {
+    note = file + " is " + KindOf(info.st_mode) + ", not read";
+    return "";
+  }
+  const int fd = open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return "";
+  std::string text;
+  if (fstat(fd, &info) != 0) {
+    note = file + ": " + std::strerror(errno);
+  } else if (!S_ISREG(info.st_mode)) {
+    note = file + " is " + KindOf(info.st_mode) + ", not read";
+  } else if (info.st_size > userDirsMostBytes) {
+    note = file + " is larger than " + std::to_string(userDirsMostBytes / 1024) + " KiB, not read";
+  } else {
+    char buffer[4096];
+    ssize_t got = 0;
+    while (static_cast<off_t>(text.size()) <= userDirsMostBytes &&
+           ((got = read(fd, buffer, sizeof buffer)) > 0 || (got < 0 && errno == EINTR))) {
+      if (got > 0) text.append(buffer, static_cast<size_t>(got));
+    }
+    // A file that grew while it was read is held to the same bound.
+    if (static_cast<off_t>(text.size()) > userDirsMostBytes) {
+      note =
+          file + " is larger than " + std::to_string(userDirsMostBytes / 1024) + " KiB, not read";
+      text.clear();
+    }
+  }
+  close(fd);
+  return text;
+}
+
 // The value of one XDG_..._DIR line of user-dirs.dirs: a quoted path, absolute or starting
 // with $HOME. "" when the file does not name it.
-std::string UserDirFromFile(const std::string& file, const std::string& name,
+std::string UserDirFromText(const std::string& text, const std::string& name,
                             const std::string& home) {
-  std::ifstream in(file);
+  std::istringstream in(text);
   std::string line;
   std::string found;
   while (std::getline(in, line)) {
@@ -73,16 +121,29 @@ std::string StemFor(const std::tm& when, int attempt) {
 
 }  // namespace
 
-std::string CaptureFolder(CaptureKind kind, const char* (*lookup)(const char*)) {
-  const std::string home = Value(lookup, "HOME");
+std::string CaptureFolder(CaptureKind kind, const char* (*lookup)(const char*), std::string* note) {
+  std::string said;
+  if (note == nullptr) note = &said;
+  note->clear();
+  const char* homeSet = lookup("HOME");
+  const std::string home = homeSet != nullptr ? homeSet : "";
+  // Every fallback hangs off the home folder: without one they would fall in the current
+  // folder, which is the game's data folder.
+  if (home.empty() || home[0] != '/') {
+    *note = homeSet == nullptr ? "HOME is not set, so there is no folder for captures"
+            : home.empty()
+                ? "HOME is empty, so there is no folder for captures"
+                : "HOME is " + home + ", not an absolute path, so there is no folder for captures";
+    return "";
+  }
   const std::string name = kind == CaptureKind::Pictures ? "XDG_PICTURES_DIR" : "XDG_MUSIC_DIR";
   std::string configHome = Value(lookup, "XDG_CONFIG_HOME");
   if (configHome.empty() || configHome[0] != '/') configHome = home + "/.config";
-  std::string folder = UserDirFromFile(configHome + "/user-dirs.dirs", name, home);
+  std::string folder =
+      UserDirFromText(ReadUserDirs(configHome + "/user-dirs.dirs", *note), name, home);
   if (folder.empty()) folder = Value(lookup, name.c_str());
   if (folder.empty() || folder[0] != '/') {
-    folder = (home.empty() ? std::string(".") : home) +
-             (kind == CaptureKind::Pictures ? "/Pictures" : "/Music");
+    folder = home + (kind == CaptureKind::Pictures ? "/Pictures" : "/Music");
   }
   while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
   return folder + "/Bouncetron";
@@ -92,6 +153,10 @@ bool CreateCaptureFiles(const std::string& folder, const std::tm& when,
                         const std::vector<std::string>& suffixes, CaptureFiles& files,
                         std::string& error) {
   files = CaptureFiles{};
+  if (folder.empty() || folder[0] != '/') {
+    error = "no folder for captures";
+    return false;
+  }
   if (!MakeFolders(folder, error)) return false;
   for (int attempt = 1; attempt <= mostTriesPerSecond; ++attempt) {
     const std::string stem = folder + "/" + StemFor(when, attempt);

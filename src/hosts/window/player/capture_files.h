@@ -11,8 +11,11 @@ enum class CaptureKind { Pictures, Music };
 
 // The folder for a kind: XDG_PICTURES_DIR or XDG_MUSIC_DIR from user-dirs.dirs in the
 // config home, else from the environment, else ~/Pictures or ~/Music; then "/Bouncetron".
-// lookup stands for getenv.
-std::string CaptureFolder(CaptureKind kind, const char* (*lookup)(const char*));
+// lookup stands for getenv. "" when HOME is unset, empty or relative: captures are refused
+// then, and note (when given) says why. A user-dirs.dirs that is no regular file of a sane
+// size is not read, and note says so while the fallback is used.
+std::string CaptureFolder(CaptureKind kind, const char* (*lookup)(const char*),
+                          std::string* note = nullptr);
 
 struct CaptureFiles {
   std::vector<std::string> paths;  // one per suffix, created empty, in the suffixes' order

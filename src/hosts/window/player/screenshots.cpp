@@ -57,10 +57,13 @@ void TakeScreenshot(const HandedFrame& frame, const std::vector<uint8_t>& shown,
   const bool haveShown = !shown.empty() && shownWidth > 0 && shownHeight > 0;
   std::vector<std::string> suffixes = {".png"};
   if (haveShown) suffixes.push_back("-window.png");
-  const std::string folder = CaptureFolder(CaptureKind::Pictures, LookUpEnvironment);
+  std::string note;
+  const std::string folder = CaptureFolder(CaptureKind::Pictures, LookUpEnvironment, &note);
+  if (!folder.empty() && !note.empty()) std::fprintf(stderr, "bouncetron: %s\n", note.c_str());
   CaptureFiles files;
-  std::string error;
-  bool written = CreateCaptureFiles(folder, LocalTimeNow(), suffixes, files, error);
+  std::string error = note;
+  bool written =
+      !folder.empty() && CreateCaptureFiles(folder, LocalTimeNow(), suffixes, files, error);
   if (written && !WriteIndexedScreenPng(files.paths[0], frame)) {
     error = "cannot write " + files.paths[0];
     written = false;
