@@ -40,6 +40,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "bouncetron: %s\n", error.c_str());
     return 1;
   }
+  // Before the player can start a new one, whose name a leftover's might otherwise take.
+  FinishLeftoverRecordings();
   if (!StartAudioOutput()) {
     std::fputs("bouncetron: no sound device, so the game runs silent\n", stderr);
   }

@@ -107,6 +107,65 @@ TEST(CaptureFilesTest, FoldersFollowTheUserDirsThenTheEnvironmentThenTheHomeFold
   environment.clear();
 }
 
+// A settings file that is no file: read, each would hold the main thread (a pipe nobody writes)
+// or fill the memory (/dev/zero); a huge one is no settings file either.
+TEST(CaptureFilesTest, AUserDirsFileThatIsNoSettingsFileIsNotReadAndSaidSo) {
+  struct OddCase {
+    const char* name;
+    const char* made;  // shell command run in the config folder, making user-dirs.dirs
+    const char* said;
+  };
+  const OddCase cases[] = {
+      {"a named pipe", "mkfifo user-dirs.dirs", "is a named pipe, not read"},
+      {"a link to /dev/zero", "ln -s /dev/zero user-dirs.dirs", "is a device, not read"},
+      {"a folder", "mkdir user-dirs.dirs", "is a directory, not read"},
+      {"a huge file naming the folder at its end",
+       "head -c 1048576 /dev/zero | tr '\\0' '#' >user-dirs.dirs && "
+       "echo 'XDG_PICTURES_DIR=\"$HOME/huge\"' >>user-dirs.dirs",
+       "is larger than 64 KiB, not read"},
+  };
+  for (const OddCase& c : cases) {
+    const ScratchHome home;
+    const std::string config = home.path + "/config";
+    ASSERT_EQ(std::system(("mkdir '" + config + "' && cd '" + config + "' && " + c.made).c_str()),
+              0)
+        << c.name;
+    environment = {{"HOME", home.path}, {"XDG_CONFIG_HOME", config}};
+    std::string note;
+    EXPECT_EQ(CaptureFolder(CaptureKind::Pictures, LookUp, &note),
+              home.path + "/Pictures/Bouncetron")
+        << c.name;
+    EXPECT_EQ(note, config + "/user-dirs.dirs " + c.said) << c.name;
+  }
+  environment.clear();
+}
+
+// Without a home folder every fallback would be the current folder, the game's data folder.
+TEST(CaptureFilesTest, NoAbsoluteHomeMeansNoCaptureFolder) {
+  struct HomeCase {
+    const char* name;
+    std::map<std::string, std::string> environment;
+    const char* said;
+  };
+  const HomeCase cases[] = {
+      {"unset", {{"XDG_PICTURES_DIR", "/tmp/pictures"}}, "HOME is not set"},
+      {"empty", {{"HOME", ""}}, "HOME is empty"},
+      {"relative", {{"HOME", "home/ann"}}, "HOME is home/ann, not an absolute path"},
+  };
+  for (const HomeCase& c : cases) {
+    environment = c.environment;
+    std::string note;
+    EXPECT_EQ(CaptureFolder(CaptureKind::Music, LookUp, &note), "") << c.name;
+    EXPECT_EQ(note, std::string(c.said) + ", so there is no folder for captures") << c.name;
+    CaptureFiles files;
+    std::string error;
+    EXPECT_FALSE(
+        CreateCaptureFiles(CaptureFolder(CaptureKind::Music, LookUp), {}, {".wav"}, files, error))
+        << c.name;
+  }
+  environment.clear();
+}
+
 std::tm Noon() {
   std::tm when{};
   when.tm_year = 2026 - 1900;

@@ -1,8 +1,8 @@
 // Recordings: the game thread notes every register write with its time on the game's own
 // clock (which a pause stops); a writer thread of their own renders them through the
-// emulated chip into the WAV as they come, and writes the VGM when the recording stops.
-// Neither file is touched by the game thread, and the sound device plays no part, so a
-// recording is the same with or without one.
+// emulated chip into the WAV and logs them as they come, and writes the VGM when the
+// recording stops. Neither file is touched by the game thread, and the sound device plays no
+// part, so a recording is the same with or without one.
 #include "hosts/window/player/recording.h"
 
 #include <algorithm>
@@ -11,6 +11,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <cstring>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -18,12 +19,13 @@
 #include <thread>
 
 #include "fm/stream.h"
-#include "fm/vgm_writer.h"
 #include "hosts/window/environment.h"
 #include "hosts/window/input/key_queue.h"
 #include "hosts/window/player/capture_files.h"
 #include "hosts/window/player/game_pause.h"
+#include "hosts/window/player/recording_files.h"
 #include "hosts/window/player/window_status.h"
+#include "hosts/window/stop_signals.h"
 #include "machine/host.h"
 #include "writers/wav_writer.h"
 
@@ -48,10 +50,9 @@ struct Session {
   // Writer thread only.
   bool opened = false;
   bool failed = false;
-  std::string wavPath, vgmPath;
   std::vector<FmRegisterWrite> all;  // for the VGM
   FmStream stream;
-  WavWriter wav;
+  RecordingFiles files;
   bool wavFull = false;
   std::array<int16_t, 2 * renderChunkFrames> frames{};
 };
@@ -76,86 +77,115 @@ std::mutex& sessionMutex = *new std::mutex;
 std::condition_variable& sessionsChanged = *new std::condition_variable;
 // Guarded by sessionMutex: the writer's queue.
 auto& sessions = *new std::deque<std::shared_ptr<Session>>;
-bool writerIdle = true;                  // guarded by sessionMutex
-bool writerQuits = false;                // guarded by sessionMutex
+bool writerIdle = true;    // guarded by sessionMutex
+bool writerQuits = false;  // guarded by sessionMutex
+bool writerEnded = false;  // guarded by sessionMutex
+// Held by whoever ends the recordings: the program's end and a stop signal may come together.
+std::mutex& finishingMutex = *new std::mutex;
 std::thread& writer = *new std::thread;  // started and joined by the main thread
 
 int64_t GameNowNs() {
   return HostNowNanoseconds(HostClockUse::ClockRead);
 }
 
-std::string Duration(int64_t ns) {
-  const int64_t seconds = ns / 1000000000;
-  char text[32];
-  std::snprintf(text, sizeof text, "%lld:%02lld", static_cast<long long>(seconds / 60),
-                static_cast<long long>(seconds % 60));
-  return text;
+void EndStream(Session& session) {
+  DestroyFmEmulator(session.stream.emulator);
+  session.stream.emulator = nullptr;
 }
 
-void RenderTo(Session& session, int64_t frame) {
-  while (!session.wavFull && session.stream.renderedFrames < frame) {
-    const int count = static_cast<int>(
-        std::min<int64_t>(frame - session.stream.renderedFrames, renderChunkFrames));
-    FmBuffer buffer = BeginFmBuffer(session.stream, session.frames.data(), count);
-    FinishFmBuffer(session.stream, buffer);
-    // A WAV's sizes are 32-bit: a very long recording keeps its VGM whole and its WAV cut.
-    if (!WriteWavFrames(session.wav, session.frames.data(), count)) session.wavFull = true;
-  }
+void Say(const std::string& line, const std::string& title) {
+  std::fprintf(stderr, "bouncetron: %s\n", line.c_str());
+  AnnounceInTitle(title);
 }
 
-void Fail(Session& session, const std::string& error) {
-  session.failed = true;
-  std::fprintf(stderr, "bouncetron: no recording: %s\n", error.c_str());
-  AnnounceInTitle("no recording: " + error);
-  // The game thread lets this recording go at its next key poll.
+// The game thread lets a recording that failed go at its next key poll.
+void LetGo() {
   recordingWanted.store(false);
   WakeKeyWaiter();
   WakePausedGame();
 }
 
+// A write refused (a full disk, a file-size limit): the recording ends there, whole up to
+// the last frame that fitted, or nothing is kept when even that cannot be finished.
+void StopAfterWriteFailure(Session& session) {
+  session.failed = true;
+  EndStream(session);
+  const std::string reason =
+      session.files.failedPath + ": " + std::strerror(session.files.failedErrno);
+  const int64_t endNs = RecordedWavNs(session.files);
+  std::vector<FmRegisterWrite> heard;
+  for (const FmRegisterWrite& write : session.all) {
+    if (write.timeNs <= endNs) heard.push_back(write);
+  }
+  std::string error;
+  if (FinishRecordingFiles(session.files, heard, endNs, error)) {
+    Say("the recording stopped at " + RecordingDuration(endNs) + ": " + reason +
+            "; what was recorded until then is kept",
+        "recording stopped: " + std::string(std::strerror(session.files.failedErrno)));
+  } else {
+    Say("the recording stopped: " + reason + "; nothing of it is kept (" + error + ")",
+        "recording lost: " + std::string(std::strerror(session.files.failedErrno)));
+  }
+  LetGo();
+}
+
+void RenderTo(Session& session, int64_t frame) {
+  while (!session.wavFull && !session.failed && session.stream.renderedFrames < frame) {
+    const int count = static_cast<int>(
+        std::min<int64_t>(frame - session.stream.renderedFrames, renderChunkFrames));
+    FmBuffer buffer = BeginFmBuffer(session.stream, session.frames.data(), count);
+    FinishFmBuffer(session.stream, buffer);
+    // A WAV's sizes are 32-bit: a very long recording keeps its VGM whole and its WAV cut.
+    if (session.files.wavDataBytes + uint64_t{4} * count > wavMaxDataBytes) {
+      session.wavFull = true;
+    } else if (!AppendRecordedFrames(session.files, session.frames.data(), count)) {
+      StopAfterWriteFailure(session);
+    }
+  }
+}
+
+void Fail(Session& session, const std::string& error) {
+  session.failed = true;
+  Say("no recording: " + error, "no recording: " + error);
+  LetGo();
+}
+
 void Open(Session& session) {
   session.opened = true;
-  const std::string folder = CaptureFolder(CaptureKind::Music, LookUpEnvironment);
+  std::string note;
+  const std::string folder = CaptureFolder(CaptureKind::Music, LookUpEnvironment, &note);
+  if (folder.empty()) {
+    Fail(session, note);
+    return;
+  }
+  if (!note.empty()) std::fprintf(stderr, "bouncetron: %s\n", note.c_str());
   CaptureFiles files;
   std::string error;
   if (!CreateCaptureFiles(folder, LocalTimeNow(), {".wav", ".vgm"}, files, error)) {
     Fail(session, error);
     return;
   }
-  session.wavPath = files.paths[0];
-  session.vgmPath = files.paths[1];
-  if (!OpenWav(session.wav, session.wavPath, fmSampleRate, 2)) {
-    CloseWav(session.wav);
-    std::remove(session.wavPath.c_str());
-    std::remove(session.vgmPath.c_str());
-    Fail(session, "cannot write " + session.wavPath);
+  if (!OpenRecordingFiles(session.files, files.paths[0], files.paths[1], error)) {
+    for (const std::string& path : files.paths) std::remove(path.c_str());
+    Fail(session, error);
     return;
   }
   session.stream.emulator = CreateFmEmulator(fmSampleRate);
-  AnnounceInTitle("recording to " + ShortPath(session.wavPath, LookUpEnvironment) + " and .vgm");
-}
-
-bool WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr) return false;
-  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-  return (std::fclose(file) == 0) && written;
+  AnnounceInTitle("recording to " + ShortPath(files.paths[0], LookUpEnvironment) + " and .vgm");
 }
 
 void Finish(Session& session, int64_t endNs) {
   RenderTo(session, FrameAt(endNs));
-  DestroyFmEmulator(session.stream.emulator);
-  session.stream.emulator = nullptr;
-  const bool wavWritten = CloseWav(session.wav);
-  const bool vgmWritten = WriteBytes(session.vgmPath, EncodeVgm(session.all, endNs));
-  if (!wavWritten || !vgmWritten) {
-    const std::string& path = wavWritten ? session.vgmPath : session.wavPath;
-    std::fprintf(stderr, "bouncetron: the recording is not whole: cannot write %s\n", path.c_str());
-    AnnounceInTitle("cannot write " + ShortPath(path, LookUpEnvironment));
+  if (session.failed) return;
+  EndStream(session);
+  std::string error;
+  if (!FinishRecordingFiles(session.files, session.all, endNs, error)) {
+    Say("the recording could not be finished: " + error + "; nothing of it is kept",
+        "recording lost: " + error);
     return;
   }
-  AnnounceInTitle("recorded " + Duration(endNs) + " in " +
-                  ShortPath(session.wavPath, LookUpEnvironment) + " and .vgm");
+  AnnounceInTitle("recorded " + RecordingDuration(endNs) + " in " +
+                  ShortPath(session.files.wavPath, LookUpEnvironment) + " and .vgm");
 }
 
 void RunWriter() {
@@ -175,10 +205,14 @@ void RunWriter() {
       if (!session.failed) {
         for (const FmRegisterWrite& write : arrived) {
           RenderTo(session, FrameAt(write.timeNs));
+          if (session.failed) break;
           FmEmulatorWrite(session.stream.emulator, write.reg, write.value);
           session.all.push_back(write);
         }
-        if (ended) Finish(session, endNs);
+        if (!session.failed && !AppendRecordedWrites(session.files, arrived)) {
+          StopAfterWriteFailure(session);
+        }
+        if (ended && !session.failed) Finish(session, endNs);
       }
       lock.lock();
       writerIdle = true;
@@ -191,7 +225,10 @@ void RunWriter() {
 
 // The writer sleeps between recordings, until FinishRecordings ends it.
 void StartWriterOnce() {
-  if (!writer.joinable()) writer = std::thread(RunWriter);
+  if (writer.joinable()) return;
+  writer = std::thread(RunWriter);
+  // From now on a stop signal lets the recording be finished before the program ends.
+  FinishRecordingsOnStopSignals();
 }
 
 // Game thread.
@@ -239,6 +276,11 @@ std::vector<FmRegisterWrite> ChipStateWrites(const uint8_t (&values)[256],
 }
 
 void ToggleRecording() {
+  {
+    // Once the recordings are finished for the program's end, no new one is begun.
+    const std::lock_guard<std::mutex> lock(sessionMutex);
+    if (writerEnded) return;
+  }
   StartWriterOnce();
   recordingWanted.store(!recordingWanted.load());
   // A game waiting for a key, or paused, comes round to start or stop it at once.
@@ -275,6 +317,7 @@ void RecordFmWrite(uint8_t reg, uint8_t value) {
 }
 
 void FinishRecordings() {
+  const std::lock_guard<std::mutex> finishing(finishingMutex);
   if (!writer.joinable()) return;
   {
     std::unique_lock<std::mutex> lock(sessionMutex);
@@ -287,7 +330,18 @@ void FinishRecordings() {
     sessionsChanged.notify_all();
     sessionsChanged.wait(lock, [] { return sessions.empty() && writerIdle; });
     writerQuits = true;
+    writerEnded = true;
   }
   sessionsChanged.notify_all();
   writer.join();
+}
+
+void FinishLeftoverRecordings() {
+  std::string note;
+  const std::string folder = CaptureFolder(CaptureKind::Music, LookUpEnvironment, &note);
+  if (folder.empty()) return;
+  const auto shortPath = [](const std::string& path) { return ShortPath(path, LookUpEnvironment); };
+  for (const std::string& line : FinishLeftoverRecordings(folder, shortPath)) {
+    std::fprintf(stderr, "%s\n", line.c_str());
+  }
 }

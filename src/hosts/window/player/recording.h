@@ -23,6 +23,10 @@ void RecordFmWrite(uint8_t reg, uint8_t value);
 // still going is stopped and its files finished.
 void FinishRecordings();
 
+// Main thread, at start: recordings a killed or crashed run left in the music folder are
+// finished or removed, one line on stderr for each.
+void FinishLeftoverRecordings();
+
 // The writes that bring a fresh chip to the registers' state at the start of a recording:
 // every register written so far with its last value, the key-on registers last.
 std::vector<FmRegisterWrite> ChipStateWrites(const uint8_t (&values)[256],
