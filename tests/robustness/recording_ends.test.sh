@@ -1,0 +1,115 @@
+#!/bin/bash
+# A recording going in the real window while the program is ended every way that lets it run
+# code: the close button, SIGTERM, SIGINT, SIGHUP, the display lost, and a file-size limit
+# reached (which ends the recording, not the game). Each leaves a WAV and a VGM whose headers
+# describe what they hold, and nothing hidden. A SIGKILL leaves part files, which the next
+# start finishes under the recording's names, saying so in one line.
+set -euo pipefail
+source "$BOUNCETRON_SOURCE_DIR/tests/e2e/x_session.sh"
+x_session_start
+
+u32() { od -An -t u4 -j "$2" -N 4 "$1" | tr -d ' '; }
+game_said() { grep -v 'disk i/o audio driver\|Writing to file' "$x_work/game.err" || true; }
+
+# Exactly one WAV and one VGM of one name in the folder, nothing else (hidden files included);
+# the WAV's sizes are its file's, the VGM's end offset is its size and its sample count the
+# WAV's frames, to the sample they round their ends to. Sets wav_frames.
+check_whole() { # what, folder
+  local what=$1 folder=$2 names wav vgm wav_bytes vgm_bytes samples
+  names=$(ls -A "$folder" | tr '\n' ' ')
+  wav=$(find "$folder" -name 'bouncetron-*.wav')
+  vgm=${wav%.wav}.vgm
+  [[ -n "$wav" && "$names" == "$(basename "$vgm") $(basename "$wav") " ]] ||
+    x_fail "$what: the music folder holds '$names', not one WAV and its VGM"
+  wav_bytes=$(stat -c %s "$wav")
+  vgm_bytes=$(stat -c %s "$vgm")
+  ((wav_bytes > 44 && (wav_bytes - 44) % 4 == 0)) || x_fail "$what: a WAV of $wav_bytes bytes"
+  [[ "$(u32 "$wav" 4) $(u32 "$wav" 40)" == "$((wav_bytes - 8)) $((wav_bytes - 44))" ]] ||
+    x_fail "$what: the WAV's header says $(u32 "$wav" 4) and $(u32 "$wav" 40) for $wav_bytes bytes"
+  [[ "$(head -c 4 "$vgm")" == "Vgm " && "$(u32 "$vgm" 4)" == $((vgm_bytes - 4)) ]] ||
+    x_fail "$what: the VGM's end offset is $(u32 "$vgm" 4) in $vgm_bytes bytes"
+  wav_frames=$(((wav_bytes - 44) / 4))
+  samples=$(u32 "$vgm" 24)
+  ((samples - wav_frames <= 1 && wav_frames - samples <= 1)) ||
+    x_fail "$what: the VGM holds $samples samples, the WAV $wav_frames frames"
+}
+
+# A recording of the speed screen's music, which plays there, for about a second and a half.
+start_recording() { # name, VAR=VALUE...
+  rm -rf "$x_work/home"
+  mkdir -p "$x_work/home"
+  x_game_start "$@" HOME="$x_work/home" XDG_CONFIG_HOME="$x_work/home/.config"
+  x_game_window_wait
+  to_speed
+  x_keys shift+F12
+  tunes="$x_work/home/Music/Bouncetron"
+  local deadline=$((SECONDS + 10))
+  until [[ "$(x_title)" == *"recording to"* ]]; do
+    ((SECONDS < deadline)) || x_fail "$1: the recording did not start: $(x_title)"
+    sleep 0.1
+  done
+}
+
+lose_display() { xkill -id "$x_game_window" >/dev/null; }
+# way, what stops the game, its status, what it says (a finished recording says nothing)
+stops=(
+  "close x_stop_close 0 "
+  "SIGTERM x_stop_sigterm 0 "
+  "SIGINT kill_with_INT 130 "
+  "SIGHUP kill_with_HUP 129 "
+  "display-lost lose_display 1 bouncetron: lost the connection to the display"
+)
+kill_with_INT() { kill -INT "$x_game_pid"; }
+kill_with_HUP() { kill -HUP "$x_game_pid"; }
+for row in "${stops[@]}"; do
+  read -r way stop status line <<<"$row"
+  start_recording "$way"
+  sleep 1.5
+  "$stop"
+  x_game_wait_exit 5
+  [[ "$x_exit_status" == "$status" ]] || x_fail "$way: ended with '$x_exit_status', not $status: $(game_said)"
+  [[ "$(game_said)" == "$line" ]] || x_fail "$way: the game said '$(game_said)', not '$line'"
+  check_whole "$way" "$tunes"
+  x_note "$way: status $x_exit_status, a whole WAV of $wav_frames frames and its VGM, nothing hidden"
+done
+
+# A file-size limit of 256 KiB, a second and a half of the WAV: the recording ends with what
+# fitted, one line gives the system's reason, and the game goes on to item 7. (No disk audio:
+# its file would reach the limit too.)
+start_recording fsize SDL_AUDIODRIVER=dummy
+prlimit --pid "$x_game_pid" --fsize=262144
+deadline=$((SECONDS + 20))
+until [[ -n "$(game_said)" ]]; do
+  ((SECONDS < deadline)) || x_fail "file-size limit: no line after 20 s"
+  sleep 0.1
+done
+said=$(game_said)
+[[ "$said" == "bouncetron: the recording stopped at 0:01: $tunes/bouncetron-"*".wav: File too large; what was recorded until then is kept" ]] ||
+  x_fail "file-size limit: the game said: $said"
+x_keys Escape
+to_menu
+x_keys Up Return
+x_game_wait_exit 10
+[[ "$x_exit_status" == 0 ]] || x_fail "file-size limit: item 7 ended with '$x_exit_status', not 0"
+check_whole "file-size limit" "$tunes"
+(($(game_said | wc -l) == 1)) || x_fail "file-size limit: more than one line: $(game_said)"
+x_note "file-size limit: '$said', a whole WAV of $wav_frames frames, the game on to item 7 (status 0)"
+
+# SIGKILL: the part files stay; the next start finishes them and says so.
+start_recording sigkill
+sleep 1.5
+kill -KILL "$x_game_pid"
+x_game_wait_exit 5
+left=$(ls -A "$tunes" | tr '\n' ' ')
+[[ "$left" == .bouncetron-*.vgm.part\ .bouncetron-*.wav.part\ bouncetron-*.vgm\ bouncetron-*.wav\  ]] ||
+  x_fail "SIGKILL left '$left'"
+x_game_start restart HOME="$x_work/home" XDG_CONFIG_HOME="$x_work/home/.config"
+x_game_window_wait
+said=$(game_said)
+[[ "$said" == "bouncetron: finished a recording cut short (0:0"?") into ~/Music/Bouncetron/bouncetron-"*".wav and .vgm" ]] ||
+  x_fail "the start after a SIGKILL said: $said"
+check_whole "SIGKILL, then a start" "$tunes"
+x_stop_close
+x_game_wait_exit 5
+x_note "SIGKILL left $left; the next start: '$said', a whole WAV of $wav_frames frames"
+echo PASS
