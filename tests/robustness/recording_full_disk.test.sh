@@ -11,20 +11,19 @@ fi
 source "$BOUNCETRON_SOURCE_DIR/tests/e2e/x_session.sh"
 x_session_start
 
-u32() { od -An -t u4 -j "$2" -N 4 "$1" | tr -d ' '; }
+source "$BOUNCETRON_SOURCE_DIR/tests/robustness/recording_checks.sh"
 game_said() { grep -v 'disk i/o audio driver\|Writing to file' "$x_work/game.err" || true; }
 
 home="$x_work/home"
 kept="$x_work/kept"
 mkdir -p "$home/Music" "$kept"
 # The tmpfs lives as long as the namespace, so the shell in it copies out what the game left
-# before it goes, with the folder's listing, hidden files and all.
+# before it goes, hidden files and all.
 # shellcheck disable=SC2016
 in_namespace='mount -t tmpfs -o size=320k tmpfs "$HOME/Music" || exit 99
 "$@"
 status=$?
-ls -A "$HOME/Music/Bouncetron" >"$0/listing"
-cp -a "$HOME/Music/Bouncetron/." "$0/"
+cp -a "$HOME/Music/Bouncetron" "$0/"
 exit $status'
 x_game_start full HOME="$home" unshare -m --propagation private sh -c "$in_namespace" "$kept"
 x_game_window_wait
@@ -45,21 +44,6 @@ x_game_wait_exit 10
 [[ "$x_exit_status" == 0 ]] || x_fail "item 7 ended with '$x_exit_status', not 0"
 (($(game_said | wc -l) == 1)) || x_fail "more than one line: $(game_said)"
 
-listing=$(tr '\n' ' ' <"$kept/listing")
-wav=$(find "$kept" -name 'bouncetron-*.wav')
-vgm=${wav%.wav}.vgm
-[[ -n "$wav" && "$listing" == "$(basename "$vgm") $(basename "$wav") " ]] ||
-  x_fail "the music folder held '$listing', not one WAV and its VGM"
-wav_bytes=$(stat -c %s "$wav")
-vgm_bytes=$(stat -c %s "$vgm")
-((wav_bytes > 44)) || x_fail "a WAV of $wav_bytes bytes"
-[[ "$(u32 "$wav" 4) $(u32 "$wav" 40)" == "$((wav_bytes - 8)) $((wav_bytes - 44))" ]] ||
-  x_fail "the WAV's header says $(u32 "$wav" 4) and $(u32 "$wav" 40) for $wav_bytes bytes"
-[[ "$(head -c 4 "$vgm")" == "Vgm " && "$(u32 "$vgm" 4)" == $((vgm_bytes - 4)) ]] ||
-  x_fail "the VGM's end offset is $(u32 "$vgm" 4) in $vgm_bytes bytes"
-frames=$(((wav_bytes - 44) / 4))
-samples=$(u32 "$vgm" 24)
-((samples - frames <= 1 && frames - samples <= 1)) ||
-  x_fail "the VGM holds $samples samples, the WAV $frames frames"
-x_note "a full disk: '$said'; left $listing: a whole WAV of $frames frames and its VGM; item 7, status 0"
+check_whole "a full disk" "$kept/Bouncetron"
+x_note "a full disk: '$said'; a whole WAV of $wav_frames frames and its VGM, nothing hidden; item 7, status 0"
 echo PASS
