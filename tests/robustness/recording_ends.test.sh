@@ -1,7 +1,7 @@
 #!/bin/bash
 # A recording going in the real window while the program is ended every way that lets it run
 # code: the close button, SIGTERM, SIGINT, SIGHUP, the display lost, and a file-size limit
-# reached (which ends the recording, not the game). Each leaves a WAV and a VGM whose headers
+# reached (which ends the recording, or refuses a screenshot, not the game). Each leaves a WAV and a VGM whose headers
 # describe what they hold, and nothing hidden. A SIGKILL leaves part files, which the next
 # start finishes under the recording's names, saying so in one line.
 set -euo pipefail
@@ -52,7 +52,7 @@ done
 
 # A file-size limit of 256 KiB, a second and a half of the WAV: the recording ends with what
 # fitted, one line gives the system's reason, and the game goes on to item 7. (No disk audio:
-# its file would reach the limit too.)
+# its file would reach the limit too.) Then a screenshot under a smaller one.
 start_recording fsize SDL_AUDIODRIVER=dummy
 prlimit --pid "$x_game_pid" --fsize=262144
 deadline=$((SECONDS + 20))
@@ -63,14 +63,26 @@ done
 said=$(game_said)
 [[ "$said" == "bouncetron: the recording stopped at 0:01: $tunes/bouncetron-"*".wav: File too large; what was recorded until then is kept" ]] ||
   x_fail "file-size limit: the game said: $said"
+# A screenshot under a limit below a PNG's palette alone: refused with the reason, nothing left.
+prlimit --pid "$x_game_pid" --fsize=512
+x_keys F12
+deadline=$((SECONDS + 10))
+until (($(game_said | wc -l) > 1)); do
+  ((SECONDS < deadline)) || x_fail "file-size limit: no line for the screenshot"
+  sleep 0.1
+done
+shot=$(game_said | tail -1)
+[[ "$shot" == "bouncetron: no screenshot: cannot write $x_work/home/Pictures/Bouncetron/bouncetron-"*".png: File too large" ]] ||
+  x_fail "file-size limit: the screenshot's line: $shot"
+[[ -z "$(ls -A "$x_work/home/Pictures/Bouncetron")" ]] || x_fail "file-size limit: a screenshot left files"
 x_keys Escape
 to_menu
 x_keys Up Return
 x_game_wait_exit 10
 [[ "$x_exit_status" == 0 ]] || x_fail "file-size limit: item 7 ended with '$x_exit_status', not 0"
 check_whole "file-size limit" "$tunes"
-(($(game_said | wc -l) == 1)) || x_fail "file-size limit: more than one line: $(game_said)"
-x_note "file-size limit: '$said', a whole WAV of $wav_frames frames, the game on to item 7 (status 0)"
+(($(game_said | wc -l) == 2)) || x_fail "file-size limit: more than the two lines: $(game_said)"
+x_note "file-size limit: '$said', a whole WAV of $wav_frames frames; '$shot', nothing left; the game on to item 7 (status 0)"
 
 # SIGKILL: the part files stay; the next start finishes them and says so.
 start_recording sigkill

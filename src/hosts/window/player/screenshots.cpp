@@ -4,7 +4,9 @@
 #include <png.h>
 
 #include <array>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "hosts/window/environment.h"
 #include "hosts/window/player/capture_files.h"
@@ -13,16 +15,35 @@
 
 namespace {
 
+// error, on failure: "cannot write PATH: why", the system's reason where there is one (a
+// full disk, a file-size limit), else libpng's.
 bool WritePngFile(const std::string& path, png_image& image, const void* pixels, int rowBytes,
-                  const void* colourMap) {
+                  const void* colourMap, std::string& error) {
+  errno = 0;
   std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr) return false;
-  const bool written = png_image_write_to_stdio(&image, file, 0, pixels, rowBytes, colourMap) != 0;
+  if (file == nullptr) {
+    error = "cannot write " + path + ": " + std::strerror(errno);
+    return false;
+  }
+  bool written = png_image_write_to_stdio(&image, file, 0, pixels, rowBytes, colourMap) != 0;
+  int failed = written ? 0 : errno;
+  const std::string libraryReason = image.message;
   png_image_free(&image);
-  return (std::fclose(file) == 0) && written;
+  errno = 0;
+  if (std::fclose(file) != 0 && written) {
+    written = false;
+    failed = errno;
+  }
+  if (!written) {
+    error = "cannot write " + path + ": " +
+            (failed != 0 ? std::strerror(failed)
+                         : (libraryReason.empty() ? "write error" : libraryReason.c_str()));
+  }
+  return written;
 }
 
-bool WriteRgbPng(const std::string& path, const std::vector<uint8_t>& rgb, int width, int height) {
+bool WriteRgbPng(const std::string& path, const std::vector<uint8_t>& rgb, int width, int height,
+                 std::string& error) {
   png_image image{};
   image.version = PNG_IMAGE_VERSION;
   image.width = static_cast<png_uint_32>(width);
@@ -31,12 +52,12 @@ bool WriteRgbPng(const std::string& path, const std::vector<uint8_t>& rgb, int w
   // A window-sized picture is large; the player is waiting for the next frame, not for
   // the smallest file.
   image.flags = PNG_IMAGE_FLAG_FAST;
-  return WritePngFile(path, image, rgb.data(), width * 3, nullptr);
+  return WritePngFile(path, image, rgb.data(), width * 3, nullptr, error);
 }
 
 }  // namespace
 
-bool WriteIndexedScreenPng(const std::string& path, const HandedFrame& frame) {
+bool WriteIndexedScreenPng(const std::string& path, const HandedFrame& frame, std::string& error) {
   std::array<uint8_t, 256 * 3> colourMap{};
   for (int entry = 0; entry < 256; ++entry) {
     for (int c = 0; c < 3; ++c) {
@@ -49,7 +70,7 @@ bool WriteIndexedScreenPng(const std::string& path, const HandedFrame& frame) {
   image.height = screenHeight;
   image.format = PNG_FORMAT_RGB_COLORMAP;
   image.colormap_entries = 256;
-  return WritePngFile(path, image, frame.pixels.data(), screenWidth, colourMap.data());
+  return WritePngFile(path, image, frame.pixels.data(), screenWidth, colourMap.data(), error);
 }
 
 void TakeScreenshot(const HandedFrame& frame, const std::vector<uint8_t>& shown, int shownWidth,
@@ -64,14 +85,9 @@ void TakeScreenshot(const HandedFrame& frame, const std::vector<uint8_t>& shown,
   std::string error = note;
   bool written =
       !folder.empty() && CreateCaptureFiles(folder, LocalTimeNow(), suffixes, files, error);
-  if (written && !WriteIndexedScreenPng(files.paths[0], frame)) {
-    error = "cannot write " + files.paths[0];
-    written = false;
-  }
-  if (written && haveShown && !WriteRgbPng(files.paths[1], shown, shownWidth, shownHeight)) {
-    error = "cannot write " + files.paths[1];
-    written = false;
-  }
+  written = written && WriteIndexedScreenPng(files.paths[0], frame, error);
+  written =
+      written && (!haveShown || WriteRgbPng(files.paths[1], shown, shownWidth, shownHeight, error));
   if (!written) {
     for (const std::string& path : files.paths) std::remove(path.c_str());
     std::fprintf(stderr, "bouncetron: no screenshot: %s\n", error.c_str());

@@ -13,5 +13,6 @@
 void TakeScreenshot(const HandedFrame& frame, const std::vector<uint8_t>& shown, int shownWidth,
                     int shownHeight);
 
-// The screen as an 8-bit indexed PNG, its palette widened as the window shows it.
-bool WriteIndexedScreenPng(const std::string& path, const HandedFrame& frame);
+// The screen as an 8-bit indexed PNG, its palette widened as the window shows it. False with
+// error "cannot write PATH: why" when the file could not be written whole.
+bool WriteIndexedScreenPng(const std::string& path, const HandedFrame& frame, std::string& error);
