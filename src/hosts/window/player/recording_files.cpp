@@ -70,7 +70,7 @@ void RemoveIfEmpty(const std::string& path) {
   }
 }
 
-bool ReadWhole(int fd, off_t size, std::vector<uint8_t>& bytes) {
+void ReadWhole(int fd, off_t size, std::vector<uint8_t>& bytes) {
   bytes.resize(static_cast<size_t>(size));
   size_t got = 0;
   while (got < bytes.size()) {
@@ -80,7 +80,6 @@ bool ReadWhole(int fd, off_t size, std::vector<uint8_t>& bytes) {
     got += static_cast<size_t>(n);
   }
   bytes.resize(got);
-  return true;
 }
 
 // The whole records of a log, in order; false when it is no log of ours.
@@ -153,13 +152,18 @@ std::string FinishLeftover(const std::string& folder, const std::string& wavPart
                logInfo.st_size <= logMostBytes;
   if (whole) {
     std::vector<uint8_t> log;
-    whole = ReadWhole(files.vgmFd, logInfo.st_size, log) && DecodeLog(log, writes);
+    ReadWhole(files.vgmFd, logInfo.st_size, log);
+    whole = DecodeLog(log, writes);
   }
   const int64_t endNs = RecordedWavNs(files);
   // What was heard is what is kept: the writes past the WAV's last frame were never rendered.
-  writes.erase(std::remove_if(writes.begin(), writes.end(),
-                              [endNs](const FmRegisterWrite& w) { return w.timeNs > endNs; }),
-               writes.end());
+  // A log spoilt on the disk stops at its first time out of order.
+  size_t kept = 0;
+  while (kept < writes.size() && writes[kept].timeNs >= 0 && writes[kept].timeNs <= endNs &&
+         (kept == 0 || writes[kept].timeNs >= writes[kept - 1].timeNs)) {
+    ++kept;
+  }
+  writes.resize(kept);
   whole = whole && endNs > 0 && NameFreeOrTaken(files.wavPath) && NameFreeOrTaken(files.vgmPath);
   std::string error;
   if (whole && FinishRecordingFiles(files, writes, endNs, error)) {
