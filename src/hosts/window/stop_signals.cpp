@@ -9,6 +9,7 @@
 
 #include "hosts/window/child_processes.h"
 #include "hosts/window/player/recording.h"
+#include "hosts/window/player/settings_keeping.h"
 #include "hosts/window/terminal.h"
 
 namespace {
@@ -39,6 +40,7 @@ void InstallStopSignals() {
 
 void EndAtOnce() {
   FinishRecordings();
+  ServeSettingsKeeping(true);
   EndChildProcesses();
   RestoreTerminal();
   std::fflush(stdout);

@@ -46,6 +46,8 @@ std::string UserDirFromFile(const std::string& file, const std::string& name,
   return found;
 }
 
+}  // namespace
+
 bool MakeFolders(const std::string& folder, std::string& error) {
   for (size_t at = 1; at <= folder.size(); ++at) {
     if (at != folder.size() && folder[at] != '/') continue;
@@ -63,6 +65,8 @@ bool MakeFolders(const std::string& folder, std::string& error) {
   return true;
 }
 
+namespace {
+
 std::string StemFor(const std::tm& when, int attempt) {
   char stem[64];
   std::strftime(stem, sizeof stem, "bouncetron-%Y-%m-%d-%H%M%S", &when);
@@ -73,12 +77,17 @@ std::string StemFor(const std::tm& when, int attempt) {
 
 }  // namespace
 
+std::string ConfigHome(const char* (*lookup)(const char*)) {
+  // A relative XDG_CONFIG_HOME is to be ignored, as the XDG rules say.
+  const std::string configHome = Value(lookup, "XDG_CONFIG_HOME");
+  if (!configHome.empty() && configHome[0] == '/') return configHome;
+  return Value(lookup, "HOME") + "/.config";
+}
+
 std::string CaptureFolder(CaptureKind kind, const char* (*lookup)(const char*)) {
   const std::string home = Value(lookup, "HOME");
   const std::string name = kind == CaptureKind::Pictures ? "XDG_PICTURES_DIR" : "XDG_MUSIC_DIR";
-  std::string configHome = Value(lookup, "XDG_CONFIG_HOME");
-  if (configHome.empty() || configHome[0] != '/') configHome = home + "/.config";
-  std::string folder = UserDirFromFile(configHome + "/user-dirs.dirs", name, home);
+  std::string folder = UserDirFromFile(ConfigHome(lookup) + "/user-dirs.dirs", name, home);
   if (folder.empty()) folder = Value(lookup, name.c_str());
   if (folder.empty() || folder[0] != '/') {
     folder = (home.empty() ? std::string(".") : home) +
