@@ -126,15 +126,18 @@ void PrepareWindowEvents() {
 }
 
 // Briefly while frames may be coming, else until an event, a request or a frame signal
-// arrives, or the pointer is due to hide.
+// arrives, or the pointer is due to hide or a setting to be written.
 void WaitForWindowEvents(LoopState& state) {
   SDL_Event event;
   int got = 0;
-  const int pointerDueMs = UpdatePointer(DisplayIsFullscreen());
+  int wakeDueMs = UpdatePointer(DisplayIsFullscreen());
+  // A setting waiting to be written wakes the loop as the pointer's hiding does.
+  const int settingsDueMs = SettingsDueMs();
+  if (settingsDueMs >= 0 && (wakeDueMs < 0 || settingsDueMs < wakeDueMs)) wakeDueMs = settingsDueMs;
   if (SteadyClock::now() - state.lookingSince < lookForFramesFor) {
     got = SDL_WaitEventTimeout(&event, 1);
   } else if (SleepUntilFrameReady()) {
-    got = pointerDueMs < 0 ? SDL_WaitEvent(&event) : SDL_WaitEventTimeout(&event, pointerDueMs);
+    got = wakeDueMs < 0 ? SDL_WaitEvent(&event) : SDL_WaitEventTimeout(&event, wakeDueMs);
     StopSleepingForFrames();
     if (got != 0) state.lookingSince = SteadyClock::now();
   }

@@ -126,7 +126,7 @@ SettingsFile ReadSettingsFile(const std::string& path) {
   if (path.empty()) return file;
   std::ifstream in(path, std::ios::binary);
   if (!in) {
-    if (errno != ENOENT) {
+    if (errno != ENOENT && errno != ENOTDIR) {
       file.faults.push_back(path + ": cannot be read: " + std::strerror(errno));
       file.exists = true;  // there, but not for us: never written over
     }

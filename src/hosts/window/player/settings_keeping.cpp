@@ -154,3 +154,11 @@ void ServeSettingsKeeping(bool atExit) {
   keeping.text = text;
   keeping.written = now;
 }
+
+int SettingsDueMs() {
+  if (keeping.path.empty() || keeping.seen == keeping.written || RecordingWanted()) return -1;
+  if (!keeping.writable && (!keeping.faulty || keeping.toldNotKept)) return -1;
+  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+      keeping.seenSince + settleFor - SteadyClock::now());
+  return std::max(1, static_cast<int>(left.count()) + 1);
+}

@@ -22,3 +22,7 @@ void NoteWindowResized(int width, int height, bool fullscreen);
 // Main thread, every pass of its loop: a change that has stood for a moment is written,
 // unless a recording is being written. atExit, with the recordings finished: at once.
 void ServeSettingsKeeping(bool atExit);
+
+// How long the main thread may sleep before a change is due to be written, in ms; -1 when
+// none is waiting.
+int SettingsDueMs();
