@@ -82,6 +82,7 @@ if (($(id -u) == 0)); then
   : >"$config/bouncetron"
 else
   chmod 0555 "$config"
+  trap 'chmod 0755 "$config"; x_session_end' EXIT
 fi
 run_game readonly
 x_keys F9

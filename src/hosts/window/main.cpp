@@ -39,6 +39,7 @@ void StartSettings(const SettingsFile& file, const std::vector<std::string>& opt
   }
   const std::vector<std::string> keyFaults = BindKeys(file);
   faults.insert(faults.end(), keyFaults.begin(), keyFaults.end());
+  SortFaultsByLine(faults, file.path);
   for (const std::string& fault : faults) std::fprintf(stderr, "bouncetron: %s\n", fault.c_str());
   // A file the game could not read at all is no more written over than a faulty one.
   StartSettingsKeeping(file, options, !faults.empty());

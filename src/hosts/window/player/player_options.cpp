@@ -158,6 +158,15 @@ std::string HelpText() {
     }
   }
   if (onLine != 0) text += "\n";
+  std::string notSettings;
+  for (const PlayerOption& entry : optionTable) {
+    if (InSettingsFile(entry)) continue;
+    notSettings += std::string(notSettings.empty() ? "" : ", ") + "--" + entry.name;
+  }
+  text += "\nAnd from the settings file, under the environment, every option but\n  " +
+          notSettings +
+          ",\nas 'name = value' (a switch: yes or no) in ~/.config/bouncetron/bouncetron.conf;\n"
+          "bouncetron(6) tells how to move the keys there too.\n";
   text += "\nKeys of the window, which the game itself never reads:\n";
   for (const WindowKey& windowKey : windowKeys) {
     text += Column(windowKey.keysShown, keyColumnWidth) + windowKey.whatItDoes + "\n";

@@ -6,8 +6,10 @@
 #include <ini.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -110,6 +112,16 @@ std::string SettingsFilePath(const char* (*lookup)(const char*)) {
 
 std::string FileFault(const std::string& path, int line, const std::string& why) {
   return path + ":" + std::to_string(line) + ": " + why;
+}
+
+void SortFaultsByLine(std::vector<std::string>& faults, const std::string& path) {
+  const auto lineOf = [&path](const std::string& fault) {
+    if (fault.compare(0, path.size() + 1, path + ":") != 0) return 0;
+    return std::atoi(fault.c_str() + path.size() + 1);
+  };
+  std::stable_sort(
+      faults.begin(), faults.end(),
+      [&lineOf](const std::string& a, const std::string& b) { return lineOf(a) < lineOf(b); });
 }
 
 void ParseSettingsText(const std::string& text, SettingsFile& file) {

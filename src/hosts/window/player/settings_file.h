@@ -35,6 +35,9 @@ void ParseSettingsText(const std::string& text, SettingsFile& file);
 // "PATH:LINE: why", the form of every fault the file's lines give.
 std::string FileFault(const std::string& path, int line, const std::string& why);
 
+// The faults in the order of their lines, as the player reads the file; others first.
+void SortFaultsByLine(std::vector<std::string>& faults, const std::string& path);
+
 // A setting to write: its name, its value, and the other names that set the same (a window's
 // size given as a scale); the last line of any of them is the one taken over.
 struct SettingChange {
