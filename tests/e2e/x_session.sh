@@ -79,14 +79,16 @@ x_server_kill() {
 }
 
 # Starts the game in its data folder with its sound captured to $x_work/NAME.raw; extra
-# VAR=VALUE arguments go into its environment. Sets x_game_pid.
+# VAR=VALUE arguments go into its environment. Its settings file is looked for, and kept, in
+# the scratch folder, never in the home of whoever runs the tests. Sets x_game_pid.
 x_game_start() {
   local name=$1
   shift
   x_game_capture="$x_work/$name.raw"
   rm -f "$x_game_capture"
   (cd "${X_DATA_DIR:-$BOUNCETRON_DATA_DIR}" &&
-    exec env SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$x_game_capture" "$@" \
+    exec env SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$x_game_capture" \
+      XDG_CONFIG_HOME="$x_work/config" "$@" \
       "$BOUNCETRON_BINARY_DIR/bouncetron" >"$x_work/game.out" 2>"$x_work/game.err" </dev/null) &
   x_game_pid=$!
   x_session_pids+=("$x_game_pid")

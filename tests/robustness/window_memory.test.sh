@@ -49,7 +49,8 @@ x_snap_until 5 "$x_work/after.png" menu_on_any_item || x_fail "the menu is not d
 
 x_server_kill
 X_SCREEN=320x200x24 x_server_start
-x_game_start small
+# A settings folder of its own: the storm's last size is kept in the first one.
+x_game_start small XDG_CONFIG_HOME="$x_work/small-config"
 x_game_window_wait
 read -r x y < <(xwininfo -id "$x_game_window" | awk '
   /Absolute upper-left X:/ { x = $NF } /Absolute upper-left Y:/ { y = $NF } END { print x, y }')

@@ -64,7 +64,8 @@ signal.signal(signal.SIGPIPE, signal.SIG_DFL)  # as a shell would start it, not 
 reader, writer = os.pipe()
 os.close(reader)
 os.dup2(writer, 1)
-os.execvp(sys.argv[1], sys.argv[1:])' env SDL_AUDIODRIVER=dummy "$BOUNCETRON_BINARY_DIR/bouncetron" \
+os.execvp(sys.argv[1], sys.argv[1:])' env SDL_AUDIODRIVER=dummy XDG_CONFIG_HOME="$x_work/config" \
+  "$BOUNCETRON_BINARY_DIR/bouncetron" \
   2>"$x_work/game.err" </dev/null) &
 x_game_pid=$!
 x_session_pids+=("$x_game_pid")

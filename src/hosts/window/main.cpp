@@ -4,20 +4,55 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "hosts/window/audio/audio_out.h"
 #include "hosts/window/audio/player_sound.h"
 #include "hosts/window/display/display.h"
 #include "hosts/window/environment.h"
+#include "hosts/window/input/key_bindings.h"
 #include "hosts/window/player/game_pause.h"
 #include "hosts/window/player/player_options.h"
 #include "hosts/window/player/recording.h"
+#include "hosts/window/player/settings_file.h"
+#include "hosts/window/player/settings_keeping.h"
 #include "hosts/window/window_host.h"
 #include "shell/program.h"
 
+namespace {
+
+// The settings file's bindings and the keeping of the window keys' changes, once the
+// options are known; every fault the file has is one line here, and the game goes on.
+void StartSettings(const SettingsFile& file, const std::vector<std::string>& optionFaults,
+                   const PlayerOptions& options) {
+  std::vector<std::string> faults = optionFaults;
+  if (options.resetSettings) {
+    std::string error;
+    if (!ForgetSettingsFile(file.path, error)) {
+      std::fprintf(stderr, "bouncetron: %s\n", error.c_str());
+    }
+    SettingsFile fresh;
+    fresh.path = file.path;
+    BindKeys(fresh);
+    StartSettingsKeeping(fresh, options, !error.empty());
+    return;
+  }
+  const std::vector<std::string> keyFaults = BindKeys(file);
+  faults.insert(faults.end(), keyFaults.begin(), keyFaults.end());
+  SortFaultsByLine(faults, file.path);
+  for (const std::string& fault : faults) std::fprintf(stderr, "bouncetron: %s\n", fault.c_str());
+  // A file the game could not read at all is no more written over than a faulty one.
+  StartSettingsKeeping(file, options, !faults.empty());
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   PlayerOptions options;
-  const OptionsResult parsed = ParsePlayerOptions(argc, argv, LookUpEnvironment, options);
+  const SettingsFile file = ReadSettingsFile(SettingsFilePath(LookUpEnvironment));
+  std::vector<std::string> faults = file.faults;
+  const OptionsResult parsed =
+      ParsePlayerOptions(argc, argv, LookUpEnvironment, options, file.settings, file.path, &faults);
   if (parsed.outcome == OptionsOutcome::ShowAndExit) {
     std::fputs(parsed.text.c_str(), stdout);
     return 0;
@@ -34,6 +69,7 @@ int main(int argc, char** argv) {
   SetSoundVolume(options.volumePercent);
   SetSoundMuted(options.muted);
   SetPauseOnFocusLoss(options.pauseOnFocusLoss);
+  StartSettings(file, faults, options);
 
   std::string error;
   if (!StartWindowHost(error)) {
@@ -47,6 +83,7 @@ int main(int argc, char** argv) {
   }
   const int status = RunWindowHost(RunProgram);
   FinishRecordings();
+  ServeSettingsKeeping(true);
   StopAudioOutput();
   StopWindowHost();
   return status;

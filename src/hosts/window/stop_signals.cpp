@@ -12,6 +12,7 @@
 
 #include "hosts/window/child_processes.h"
 #include "hosts/window/player/recording.h"
+#include "hosts/window/player/settings_keeping.h"
 #include "hosts/window/terminal.h"
 
 namespace {
@@ -75,6 +76,7 @@ void FinishRecordingsOnStopSignals() {
 
 void EndAtOnce() {
   FinishRecordings();
+  ServeSettingsKeeping(true);
   EndChildProcesses();
   RestoreTerminal();
   std::fflush(stdout);

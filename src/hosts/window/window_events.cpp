@@ -9,9 +9,11 @@
 #include "hosts/window/display/display.h"
 #include "hosts/window/display/pointer.h"
 #include "hosts/window/input/controllers.h"
+#include "hosts/window/input/key_bindings.h"
 #include "hosts/window/input/key_map.h"
 #include "hosts/window/input/key_queue.h"
 #include "hosts/window/player/game_pause.h"
+#include "hosts/window/player/settings_keeping.h"
 #include "hosts/window/player/window_keys.h"
 #include "hosts/window/stop_signals.h"
 #include "hosts/window/terminal.h"
@@ -26,6 +28,10 @@ constexpr auto lookForFramesFor = std::chrono::milliseconds(50);
 
 uint32_t wakeEventType = 0;
 
+// A printable key the player's bindings took (or moved away) also arrives as text input,
+// which is then not the game's either.
+bool dropNextText = false;
+
 void OpenWindowOrEnd(LoopState& state) {
   std::string error;
   if (!OpenDisplayWindow(error)) {
@@ -34,6 +40,7 @@ void OpenWindowOrEnd(LoopState& state) {
     _exit(1);
   }
   ResetPointer();
+  NoteWindowOpened();
   WakeThroughSdl(true, wakeEventType);
   WantNextFrame(true);
   WakeKeyWaiter();
@@ -48,7 +55,10 @@ void ShowTextBox(const std::string& text) {
 }
 
 void HandleKeyDown(const SDL_KeyboardEvent& press, LoopState& state) {
-  const KeyDownResult result = TranslateKeyDown(press.keysym.sym, press.keysym.mod);
+  KeyDownResult result;
+  const bool bound = BoundKeyDown(press.keysym.sym, press.keysym.mod, result);
+  if (!bound) result = TranslateKeyDown(press.keysym.sym, press.keysym.mod);
+  dropNextText = bound && press.keysym.sym >= SDLK_SPACE && press.keysym.sym < SDLK_DELETE;
   const HandedFrame* shown = state.frameShown ? &state.shownFrame : nullptr;
   switch (result.meaning) {
     case KeyDownMeaning::Key:
@@ -76,6 +86,9 @@ void HandleEvent(const SDL_Event& event, LoopState& state) {
       if (event.window.event == SDL_WINDOWEVENT_CLOSE) EndAtOnce();
       if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) WindowFocusChanged(true);
       if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) WindowFocusChanged(false);
+      if (event.window.event == SDL_WINDOWEVENT_RESIZED) {
+        NoteWindowResized(event.window.data1, event.window.data2, DisplayIsFullscreen());
+      }
       state.redraw = true;
       break;
     case SDL_RENDER_TARGETS_RESET:
@@ -87,7 +100,9 @@ void HandleEvent(const SDL_Event& event, LoopState& state) {
       state.lookingSince = SteadyClock::now();  // the game will likely answer with a frame
       break;
     case SDL_TEXTINPUT:
-      if (GameTakesKeys()) {
+      if (dropNextText) {
+        dropNextText = false;
+      } else if (GameTakesKeys()) {
         for (const std::string& key : KeysFromTextInput(event.text.text)) QueueKey(key);
       }
       state.lookingSince = SteadyClock::now();
@@ -96,7 +111,7 @@ void HandleEvent(const SDL_Event& event, LoopState& state) {
     case SDL_CONTROLLERDEVICEREMOVED:
     case SDL_CONTROLLERBUTTONDOWN:
     case SDL_CONTROLLERAXISMOTION:
-      HandleControllerEvent(event);
+      HandleControllerEvent(event, state.frameShown ? &state.shownFrame : nullptr);
       state.lookingSince = SteadyClock::now();
       break;
     default:
@@ -111,15 +126,18 @@ void PrepareWindowEvents() {
 }
 
 // Briefly while frames may be coming, else until an event, a request or a frame signal
-// arrives, or the pointer is due to hide.
+// arrives, or the pointer is due to hide or a setting to be written.
 void WaitForWindowEvents(LoopState& state) {
   SDL_Event event;
   int got = 0;
-  const int pointerDueMs = UpdatePointer(DisplayIsFullscreen());
+  int wakeDueMs = UpdatePointer(DisplayIsFullscreen());
+  // A setting waiting to be written wakes the loop as the pointer's hiding does.
+  const int settingsDueMs = SettingsDueMs();
+  if (settingsDueMs >= 0 && (wakeDueMs < 0 || settingsDueMs < wakeDueMs)) wakeDueMs = settingsDueMs;
   if (SteadyClock::now() - state.lookingSince < lookForFramesFor) {
     got = SDL_WaitEventTimeout(&event, 1);
   } else if (SleepUntilFrameReady()) {
-    got = pointerDueMs < 0 ? SDL_WaitEvent(&event) : SDL_WaitEventTimeout(&event, pointerDueMs);
+    got = wakeDueMs < 0 ? SDL_WaitEvent(&event) : SDL_WaitEventTimeout(&event, wakeDueMs);
     StopSleepingForFrames();
     if (got != 0) state.lookingSince = SteadyClock::now();
   }

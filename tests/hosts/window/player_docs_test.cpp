@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "hosts/window/input/key_bindings.h"
 #include "hosts/window/input/key_map.h"
 #include "hosts/window/player/player_options.h"
 
@@ -160,6 +161,27 @@ TEST(PlayerDocsTest, TheManualListsExactlyTheWindowKeys) {
   Names listed;
   for (const std::string& tag : ManualTags("KEYS", "Window")) listed.merge(SplitList(tag));
   EXPECT_EQ(listed, WindowKeyNames());
+}
+
+TEST(PlayerDocsTest, TheManualListsExactlyTheSettingsOfTheFile) {
+  Names listed;
+  for (const std::string& tag : ManualTags("FILES", "Settings file")) listed.insert(tag);
+  Names settings;
+  for (const PlayerOption& entry : PlayerOptionTable()) {
+    if (!InSettingsFile(entry)) continue;
+    settings.insert(std::string(entry.name) + " = " +
+                    (entry.argument != nullptr ? entry.argument : "yes"));
+  }
+  EXPECT_EQ(listed, settings);
+}
+
+TEST(PlayerDocsTest, TheManualListsExactlyTheKeysThatCanBeMoved) {
+  Names listed;
+  for (const std::string& tag : ManualTags("FILES", "Keys of one's own")) {
+    listed.merge(SplitList(tag));
+  }
+  const std::vector<std::string> names = BindingSettings();
+  EXPECT_EQ(listed, Names(names.begin(), names.end()));
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // What a game controller's buttons and stick stand for as keys.
 #include "hosts/window/input/controller_keys.h"
 
-#include "machine/keyboard.h"
+#include "hosts/window/input/key_bindings.h"
 
 namespace {
 
@@ -12,31 +12,10 @@ constexpr int stickReleased = 8192;
 }  // namespace
 
 std::string ControllerButtonKey(int slot, SDL_GameControllerButton button) {
-  if (slot == 0) {
-    switch (button) {
-      case SDL_CONTROLLER_BUTTON_DPAD_UP:
-        return upArrowKey;
-      case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
-        return downArrowKey;
-      case SDL_CONTROLLER_BUTTON_A:
-      case SDL_CONTROLLER_BUTTON_START:
-        return enterKey;
-      case SDL_CONTROLLER_BUTTON_BACK:
-        return escapeKey;
-      default:
-        return "";
-    }
-  }
-  if (slot == 1) {
-    switch (button) {
-      case SDL_CONTROLLER_BUTTON_DPAD_UP:
-        return "w";
-      case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
-        return "x";
-      case SDL_CONTROLLER_BUTTON_A:
-        return "s";
-      default:
-        return "";
+  for (const GameKey& key : gameKeys) {
+    if (key.slot != slot) continue;
+    for (const SDL_GameControllerButton sends : key.buttons) {
+      if (sends == button) return GameKeyString(key);
     }
   }
   return "";

@@ -6,7 +6,8 @@
 
 #include <string>
 
-// The key of a button on the controller in a slot (0 the first, 1 the second); "" for none.
+// The key a button on the controller in a slot (0 the first, 1 the second) sends unless the
+// player moved it; "" for none.
 std::string ControllerButtonKey(int slot, SDL_GameControllerButton button);
 
 // The stick's vertical position as one of three zones (-1 up, 0 centre, 1 down), with some

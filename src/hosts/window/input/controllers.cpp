@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "hosts/window/input/controller_keys.h"
+#include "hosts/window/input/key_bindings.h"
 #include "hosts/window/input/key_queue.h"
 #include "hosts/window/player/window_keys.h"
 #include "hosts/window/quiet_stderr.h"
@@ -69,7 +70,7 @@ void StartControllers() {
   RestoreStderr(savedStderr);
 }
 
-void HandleControllerEvent(const SDL_Event& event) {
+void HandleControllerEvent(const SDL_Event& event, const HandedFrame* shown) {
   switch (event.type) {
     case SDL_CONTROLLERDEVICEADDED:
       Add(event.cdevice.which);
@@ -80,7 +81,13 @@ void HandleControllerEvent(const SDL_Event& event) {
     case SDL_CONTROLLERBUTTONDOWN: {
       const int slot = SlotOf(event.cbutton.which);
       if (slot < 0) break;
-      Queue(ControllerButtonKey(slot, static_cast<SDL_GameControllerButton>(event.cbutton.button)));
+      const KeyDownResult bound =
+          BoundButton(slot, static_cast<SDL_GameControllerButton>(event.cbutton.button));
+      if (bound.meaning == KeyDownMeaning::Key) {
+        Queue(bound.key);
+      } else if (bound.meaning != KeyDownMeaning::Nothing) {
+        RunWindowKey(bound.meaning, shown);
+      }
       break;
     }
     case SDL_CONTROLLERAXISMOTION: {

@@ -6,9 +6,12 @@
 
 #include <SDL2/SDL_events.h>
 
+#include "hosts/window/display/frame_handover.h"
+
 // Main thread, once SDL's video is up. Controllers plugged in later are taken as they come.
 void StartControllers();
 
 // Main thread: a controller event from SDL; the keys it stands for go to the game's queue
-// unless the game is paused.
-void HandleControllerEvent(const SDL_Event& event);
+// unless the game is paused, and the window's keys (Pause on the Guide button, and what the
+// settings file binds) are done at once. shown: the last frame, for a screenshot; or nullptr.
+void HandleControllerEvent(const SDL_Event& event, const HandedFrame* shown);

@@ -94,6 +94,8 @@ std::string UserDirFromText(const std::string& text, const std::string& name,
   return found;
 }
 
+}  // namespace
+
 bool MakeFolders(const std::string& folder, std::string& error) {
   for (size_t at = 1; at <= folder.size(); ++at) {
     if (at != folder.size() && folder[at] != '/') continue;
@@ -111,6 +113,8 @@ bool MakeFolders(const std::string& folder, std::string& error) {
   return true;
 }
 
+namespace {
+
 std::string StemFor(const std::tm& when, int attempt) {
   char stem[64];
   std::strftime(stem, sizeof stem, "bouncetron-%Y-%m-%d-%H%M%S", &when);
@@ -120,6 +124,13 @@ std::string StemFor(const std::tm& when, int attempt) {
 }
 
 }  // namespace
+
+std::string ConfigHome(const char* (*lookup)(const char*)) {
+  // A relative XDG_CONFIG_HOME is to be ignored, as the XDG rules say.
+  const std::string configHome = Value(lookup, "XDG_CONFIG_HOME");
+  if (!configHome.empty() && configHome[0] == '/') return configHome;
+  return Value(lookup, "HOME") + "/.config";
+}
 
 std::string CaptureFolder(CaptureKind kind, const char* (*lookup)(const char*), std::string* note) {
   std::string said;
@@ -137,10 +148,8 @@ std::string CaptureFolder(CaptureKind kind, const char* (*lookup)(const char*), 
     return "";
   }
   const std::string name = kind == CaptureKind::Pictures ? "XDG_PICTURES_DIR" : "XDG_MUSIC_DIR";
-  std::string configHome = Value(lookup, "XDG_CONFIG_HOME");
-  if (configHome.empty() || configHome[0] != '/') configHome = home + "/.config";
   std::string folder =
-      UserDirFromText(ReadUserDirs(configHome + "/user-dirs.dirs", *note), name, home);
+      UserDirFromText(ReadUserDirs(ConfigHome(lookup) + "/user-dirs.dirs", *note), name, home);
   if (folder.empty()) folder = Value(lookup, name.c_str());
   if (folder.empty() || folder[0] != '/') {
     folder = home + (kind == CaptureKind::Pictures ? "/Pictures" : "/Music");

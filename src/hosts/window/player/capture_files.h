@@ -9,6 +9,12 @@
 
 enum class CaptureKind { Pictures, Music };
 
+// The player's config home: XDG_CONFIG_HOME when it is absolute, else ~/.config.
+std::string ConfigHome(const char* (*lookup)(const char*));
+
+// Makes a folder and any folders above it that are missing; false, with a one-line reason.
+bool MakeFolders(const std::string& folder, std::string& error);
+
 // The folder for a kind: XDG_PICTURES_DIR or XDG_MUSIC_DIR from user-dirs.dirs in the
 // config home, else from the environment, else ~/Pictures or ~/Music; then "/Bouncetron".
 // lookup stands for getenv. "" when HOME is unset, empty or relative: captures are refused

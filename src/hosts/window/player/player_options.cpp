@@ -3,6 +3,7 @@
 #include "hosts/window/player/player_options.h"
 
 #include <getopt.h>
+#include <strings.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -39,22 +40,6 @@ bool ParseWindowSize(const std::string& text, int& width, int& height) {
   if (cross == std::string::npos) return false;
   return ParseWhole(text.substr(0, cross), smallestWindowWidth, largestWindowSide, width) &&
          ParseWhole(text.substr(cross + 1), smallestWindowHeight, largestWindowSide, height);
-}
-
-bool ParseSwitch(const std::string& text, bool& value) {
-  for (const char* yes : {"1", "yes", "true", "on"}) {
-    if (text == yes) {
-      value = true;
-      return true;
-    }
-  }
-  for (const char* no : {"0", "no", "false", "off"}) {
-    if (text == no) {
-      value = false;
-      return true;
-    }
-  }
-  return false;
 }
 
 std::string TakeWindowScale(const std::string& value, PlayerOptions& options) {
@@ -112,10 +97,14 @@ const PlayerOption optionTable[] = {
      &PlayerOptions::pauseOnFocusLoss, false, nullptr},
     {"fm-core", "NAME", "BOUNCETRON_FM_CORE", "the emulation of the FM chip: nuked or mame",
      OptionKind::Value, nullptr, false, TakeFmCore},
+    {"reset-settings", nullptr, nullptr,
+     "forget the settings file: remove it and start with the\n"
+     "defaults (the environment and the command line still count)",
+     OptionKind::Switch, &PlayerOptions::resetSettings, true, nullptr, false},
     {"help", nullptr, nullptr, "show this help and leave", OptionKind::Help, nullptr, false,
-     nullptr},
+     nullptr, false},
     {"version", nullptr, nullptr, "show the version and leave", OptionKind::Version, nullptr, false,
-     nullptr},
+     nullptr, false},
 };
 
 // getopt_long hands back an option's place in optionTable counted from here, clear of the
@@ -169,6 +158,15 @@ std::string HelpText() {
     }
   }
   if (onLine != 0) text += "\n";
+  std::string notSettings;
+  for (const PlayerOption& entry : optionTable) {
+    if (InSettingsFile(entry)) continue;
+    notSettings += std::string(notSettings.empty() ? "" : ", ") + "--" + entry.name;
+  }
+  text += "\nAnd from the settings file, under the environment, every option but\n  " +
+          notSettings +
+          ",\nas 'name = value' (a switch: yes or no) in ~/.config/bouncetron/bouncetron.conf;\n"
+          "bouncetron(6) tells how to move the keys there too.\n";
   text += "\nKeys of the window, which the game itself never reads:\n";
   for (const WindowKey& windowKey : windowKeys) {
     text += Column(windowKey.keysShown, keyColumnWidth) + windowKey.whatItDoes + "\n";
@@ -176,28 +174,103 @@ std::string HelpText() {
   return text;
 }
 
-std::string ReadEnvironment(const char* (*lookup)(const char*), PlayerOptions& options) {
+// Whether two rows set the same thing: a window's size, given as a scale or in pixels.
+bool SameSetting(const PlayerOption& one, const PlayerOption& other) {
+  const auto isWindowSize = [](const PlayerOption& entry) {
+    return entry.applyValue == TakeWindowScale || entry.applyValue == TakeWindowSize;
+  };
+  return &one == &other || (isWindowSize(one) && isWindowSize(other));
+}
+
+bool GivenOnCommandLine(const PlayerOption& entry, const std::vector<size_t>& given) {
+  for (const size_t index : given) {
+    if (SameSetting(entry, optionTable[index])) return true;
+  }
+  return false;
+}
+
+std::string ReadEnvironment(const char* (*lookup)(const char*), const std::vector<size_t>& given,
+                            PlayerOptions& options) {
   // The switches before the values, so that of two bad settings the switch is the one named.
   for (const OptionKind kind : {OptionKind::Switch, OptionKind::Value}) {
     for (const PlayerOption& entry : optionTable) {
       if (entry.kind != kind || entry.variable == nullptr) continue;
+      if (GivenOnCommandLine(entry, given)) continue;
       const char* text = lookup(entry.variable);
       if (text == nullptr || *text == '\0') continue;
-      const std::string given = std::string(" (not '") + text + "')";
+      const std::string shown = std::string(" (not '") + text + "')";
       if (kind == OptionKind::Switch) {
         if (!ParseSwitch(text, options.*entry.switchField)) {
-          return std::string(entry.variable) + " takes 1 or 0 (yes or no)" + given;
+          return std::string(entry.variable) + " takes 1 or 0 (yes or no)" + shown;
         }
       } else {
         const std::string wrong = entry.applyValue(text, options);
-        if (!wrong.empty()) return entry.variable + wrong + given;
+        if (!wrong.empty()) return entry.variable + wrong + shown;
       }
     }
   }
   return "";
 }
 
+const PlayerOption* SettingNamed(const std::string& name) {
+  for (const PlayerOption& entry : optionTable) {
+    if (InSettingsFile(entry) && name == entry.name) return &entry;
+  }
+  return nullptr;
+}
+
+// The file's lines in their order, so that of a scale and a size the later wins, as on the
+// command line. A bad line leaves its setting as it was.
+void ReadFileSettings(std::span<const FileSetting> fileSettings, const std::string& path,
+                      std::vector<std::string>* faults, PlayerOptions& options) {
+  for (const FileSetting& setting : fileSettings) {
+    const PlayerOption* entry = SettingNamed(setting.name);
+    std::string wrong;
+    if (entry == nullptr) {
+      wrong = "no setting '" + setting.name + "'";
+    } else if (entry->kind == OptionKind::Switch) {
+      bool given = false;
+      if (ParseSwitch(setting.value, given)) {
+        options.*entry->switchField = given ? entry->switchValue : !entry->switchValue;
+      } else {
+        wrong = setting.name + " takes yes or no";
+      }
+    } else {
+      PlayerOptions trial = options;
+      wrong = entry->applyValue(setting.value, trial);
+      if (wrong.empty()) {
+        options = trial;
+      } else {
+        wrong = setting.name + wrong;
+      }
+    }
+    if (wrong.empty() || faults == nullptr) continue;
+    if (entry != nullptr) wrong += " (not '" + setting.value + "'), so it keeps its default";
+    faults->push_back(FileFault(path, setting.line, wrong));
+  }
+}
+
 }  // namespace
+
+bool ParseSwitch(const std::string& text, bool& value) {
+  for (const char* yes : {"1", "yes", "true", "on"}) {
+    if (strcasecmp(text.c_str(), yes) == 0) {
+      value = true;
+      return true;
+    }
+  }
+  for (const char* no : {"0", "no", "false", "off"}) {
+    if (strcasecmp(text.c_str(), no) == 0) {
+      value = false;
+      return true;
+    }
+  }
+  return false;
+}
+
+bool InSettingsFile(const PlayerOption& entry) {
+  return entry.remembered && (entry.kind == OptionKind::Switch || entry.kind == OptionKind::Value);
+}
 
 std::span<const PlayerOption> PlayerOptionTable() {
   return optionTable;
@@ -209,14 +282,20 @@ std::string VariableSetting(const PlayerOption& entry) {
 }
 
 OptionsResult ParsePlayerOptions(int argc, char** argv, const char* (*lookup)(const char*),
-                                 PlayerOptions& options) {
+                                 PlayerOptions& options, std::span<const FileSetting> fileSettings,
+                                 const std::string& filePath,
+                                 std::vector<std::string>* fileFaults) {
   options = PlayerOptions{};
-  const std::string environmentError = ReadEnvironment(lookup, options);
-  if (!environmentError.empty()) return Bad(environmentError);
-
   optind = 0;  // glibc: start afresh, whatever an earlier parse left behind
   opterr = 0;  // the messages below name the program and the option the player typed
   const std::vector<option> longOptions = GetoptTable();
+  // The command line is read first, to know what it gives; it is taken last, over the rest.
+  struct Given {
+    size_t index;
+    std::string value;
+  };
+  std::vector<Given> commandLine;
+  std::vector<size_t> givenIndices;
   for (;;) {
     const int previous = optind > 0 ? optind : 1;
     // "+": no permuting, so argv[previous] is the option just read; ":": a missing value is
@@ -227,25 +306,45 @@ OptionsResult ParsePlayerOptions(int argc, char** argv, const char* (*lookup)(co
     if (id == ':') return Bad(typed + " needs a value");
     if (id == '?') return Bad("unknown option '" + typed + "'");
     if (id == helpShortId) return {OptionsOutcome::ShowAndExit, HelpText()};
-    const PlayerOption& entry = optionTable[static_cast<size_t>(id - firstOptionId)];
+    const size_t index = static_cast<size_t>(id - firstOptionId);
+    const PlayerOption& entry = optionTable[index];
     switch (entry.kind) {
       case OptionKind::Help:
         return {OptionsOutcome::ShowAndExit, HelpText()};
       case OptionKind::Version:
         return {OptionsOutcome::ShowAndExit, std::string("bouncetron ") + gameVersion + "\n"};
       case OptionKind::Switch:
-        options.*entry.switchField = entry.switchValue;
         break;
       case OptionKind::Value: {
         const std::string value = optarg != nullptr ? optarg : "";
-        const std::string wrong = entry.applyValue(value, options);
+        PlayerOptions trial;
+        const std::string wrong = entry.applyValue(value, trial);
         if (!wrong.empty()) {
           return Bad(typed.substr(0, typed.find('=')) + wrong + " (not '" + value + "')");
         }
+        commandLine.push_back({index, value});
         break;
       }
     }
+    if (entry.kind == OptionKind::Switch) commandLine.push_back({index, ""});
+    givenIndices.push_back(index);
   }
   if (optind < argc) return Bad("unexpected argument '" + std::string(argv[optind]) + "'");
+
+  bool reset = false;
+  for (const Given& given : commandLine) {
+    if (optionTable[given.index].switchField == &PlayerOptions::resetSettings) reset = true;
+  }
+  if (!reset) ReadFileSettings(fileSettings, filePath, fileFaults, options);
+  const std::string environmentError = ReadEnvironment(lookup, givenIndices, options);
+  if (!environmentError.empty()) return Bad(environmentError);
+  for (const Given& given : commandLine) {
+    const PlayerOption& entry = optionTable[given.index];
+    if (entry.kind == OptionKind::Switch) {
+      options.*entry.switchField = entry.switchValue;
+    } else {
+      entry.applyValue(given.value, options);
+    }
+  }
   return {};
 }

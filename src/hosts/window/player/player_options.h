@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "hosts/window/player/settings_file.h"
+
 struct PlayerOptions {
   bool fullscreen = false;
   int windowScale = 0;  // a multiple of 320 x 240; 0: the largest that fits the desktop
@@ -16,7 +18,8 @@ struct PlayerOptions {
   int volumePercent = 100;
   bool muted = false;
   bool pauseOnFocusLoss = true;
-  std::string fmCore;  // "" leaves the emulator's own choice
+  std::string fmCore;          // "" leaves the emulator's own choice
+  bool resetSettings = false;  // this run forgets the settings file, and removes it
 };
 
 enum class OptionKind { Switch, Value, Help, Version };
@@ -32,6 +35,9 @@ struct PlayerOption {
   bool switchValue;
   // A value: takes it into options, or says what it must be (" takes ..."), after the name.
   std::string (*applyValue)(const std::string& value, PlayerOptions& options);
+  // Whether the settings file keeps it, as a line "name = value" (a switch: yes or no). What
+  // a run does once (help, a network game, a match played back) is not remembered.
+  bool remembered = true;
 };
 
 // The window's options, in the order of --help. This table is the only place they are written
@@ -49,9 +55,22 @@ struct OptionsResult {
   std::string text;  // the help or version text (stdout), or what was wrong (stderr)
 };
 
-// Reads the environment first, then the command line over it. lookup stands for getenv.
-// getopt_long permutes argv and keeps state of its own; this resets it before it starts.
+// The options the settings file takes, in the table's order.
+bool InSettingsFile(const PlayerOption& entry);
+
+// Takes the settings file's lines, then the environment over them, then the command line
+// over both. A setting the command line gives is not read from the other two, so a bad
+// variable or line for it does no harm; any other bad variable is bad usage, while a bad file
+// line only adds a fault to fileFaults (its setting keeps its default). lookup stands for
+// getenv. getopt_long keeps state of its own; this resets it before it starts.
 OptionsResult ParsePlayerOptions(int argc, char** argv, const char* (*lookup)(const char*),
-                                 PlayerOptions& options);
+                                 PlayerOptions& options,
+                                 std::span<const FileSetting> fileSettings = {},
+                                 const std::string& filePath = "",
+                                 std::vector<std::string>* fileFaults = nullptr);
+
+// A switch's value as the command line's variables and the settings file take it: 1/0,
+// true/false, yes/no or on/off, in any case.
+bool ParseSwitch(const std::string& text, bool& value);
 
 inline constexpr int badUsageStatus = 2;
