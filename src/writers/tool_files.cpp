@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -232,4 +233,8 @@ bool WriteOutputFile(const std::string& path, const std::vector<uint8_t>& bytes,
 void CheckStandardOutputAtExit(const char* programName) {
   standardOutputProgram = programName;
   std::atexit(ReportStandardOutputFailure);
+}
+
+void TakeFileSizeLimitAsWriteFailure() {
+  std::signal(SIGXFSZ, SIG_IGN);
 }

@@ -55,3 +55,8 @@ bool WriteOutputFile(const std::string& path, const std::vector<uint8_t>& bytes,
 // Makes the program end with status 1 and "PROGRAM: standard output: why" when what it wrote to
 // standard output could not all be written (a full disk, /dev/full). Call once, early in main.
 void CheckStandardOutputAtExit(const char* programName);
+
+// A file-size limit (ulimit -f) would otherwise kill the program at the write that passes it,
+// leaving its temporary file behind; ignored, that write fails with EFBIG and the output is
+// given up like one on a full disk. Call once, early in main.
+void TakeFileSizeLimitAsWriteFailure();

@@ -126,28 +126,39 @@ expect 1 "full.png: $full" "$replay" --data "$BOUNCETRON_DATA_DIR" snaps
 [[ -s after.png ]] || fail "a failed snap stopped the run"
 [[ -c /dev/full ]] || fail "/dev/full is no longer a device"
 
-# A file-size limit cuts each write short part way: what stood there before stays whole,
-# and no temporary file is left beside it. An OUT.part of the user's own is not touched.
-printf 'before\n' >old.wav
+# A file-size limit cuts each write short part way: every tool takes it as a failed write
+# (it ignores the signal itself, so the run here does not), what stood there before stays
+# whole, and no temporary file is left beside it. An OUT.part of the user's own is not
+# touched.
+cp "$BOUNCETRON_SOURCE_DIR/data/songs/mking.song" mking.song
+cp "$BOUNCETRON_DATA_DIR/mking.zvr" mking.zvr
+for name in old.zvr old.wav old.vgm old.dat old.txt old.png old.cpp old.log; do
+  printf 'before\n' >"$name"
+done
 printf 'mine\n' >old.wav.part
-cp old.wav old.png
-cp old.wav old.log
 printf 'wait 2\n' >long
+printf 'wait 0.5\nsnap old.png\nwait 0.2\n' >snap-old
 limited=(
+  "old.zvr|$zvr compile mking.song -o old.zvr"
   "old.wav|$zvr render song.zvr -o old.wav --seconds 2"
+  "old.vgm|$zvr render mking.zvr -o old.vgm"
+  "old.dat|$font compile glyphs.txt -o old.dat"
+  "old.txt|$font dump basefont.dat -o old.txt"
   "old.png|$font preview basefont.dat -o old.png --scale 4"
+  "old.cpp|$embed text.txt -o old.cpp"
+  "old.log|$replay --data $BOUNCETRON_DATA_DIR --registers old.log long"
   "old.wav|$replay --data $BOUNCETRON_DATA_DIR --wav old.wav long"
+  "old.png|$replay --data $BOUNCETRON_DATA_DIR snap-old"
 )
 for case in "${limited[@]}"; do
   output=${case%%|*}
   listing=$(ls -A)
   status=0
   (
-    trap '' XFSZ
-    ulimit -f 16
+    ulimit -f 4
     exec ${case#*|}
   ) >/dev/null 2>stderr.txt || status=$?
-  [[ $status -eq 1 ]] || fail "'${case#*|}' at a 16 KiB limit: status $status"
+  [[ $status -eq 1 ]] || fail "'${case#*|}' at a 4 KiB limit: status $status"
   grep -qF "$output: File too large" stderr.txt || fail "'${case#*|}': $(cat stderr.txt)"
   [[ $(cat "$output") == before ]] || fail "'${case#*|}' spoilt the $output that was there"
   [[ $(ls -A) == "$listing" ]] || fail "'${case#*|}' left files: $(ls -A)"

@@ -46,6 +46,7 @@ std::string Absolute(const std::string& path) {
 
 int main(int argc, char** argv) {
   CheckStandardOutputAtExit("bouncetron-replay");
+  TakeFileSizeLimitAsWriteFailure();
   ReplayOptions options;
   std::string dataDir = ".";
   std::string scriptPath;
