@@ -26,9 +26,16 @@ bool IsOddInput(const std::string& path, std::string& error);
 bool OutputIsAnInput(const std::string& output, const std::vector<std::string>& inputs,
                      std::string& error);
 
+// True when two of the outputs are one file (the same device and inode, or for files yet to be
+// made the same folder and name once links are followed): outputs[earlier] and
+// outputs[later], the first such pair.
+bool OutputsCollide(const std::vector<std::string>& outputs, size_t& earlier, size_t& later);
+
 // An output in the making. A regular file (or a new one) is written as a temporary file in the
 // same folder and renamed over its target by CommitOutputFile, so the target is either as it
-// was or whole; a device or a pipe (/dev/null, /dev/stdout) is written straight into.
+// was or whole; a device or a pipe (/dev/null, /dev/stdout) is written straight into, and a
+// named pipe that nobody reads is refused rather than waited on. A link is written through,
+// a link to nothing yet too (the file is made where it leads); a link loop is refused.
 struct OutputFile {
   std::string path;           // as asked for, for messages
   std::string targetPath;     // what is finally written: path with its links followed
