@@ -237,4 +237,37 @@ seconds=60
 expect 1 "more than the 100000000 a run may make" \
   "$zvr" render song.zvr -o long.wav --seconds 3600 --interval 0.000001
 [[ ! -e long.wav ]] || fail "a refused render left long.wav"
+# 6. Hostile song sources: a few hundred bytes of nested repeats over a line of notes, one
+# line of 240,000 notes repeated, 14 MB of bars. Each is refused as it is read, naming the
+# limit it passes, within 100 MiB of address space (where the build's sanitizers, which
+# reserve terabytes of it, allow a limit). Before, they peaked at 1.9 GB, 150 MB and 510 MB.
+header=$(sed -n '/^tempo/,/^voice 1/p' a.song)
+notes() { awk -v n="$1" 'BEGIN { for (i = 0; i < n; ++i) printf "A2/32 " }'; }
+line=$(notes 80)
+printf '%s\nrepeat 300\nrepeat 999\nbar\n  1: %s\nend\nend\n' "$header" "$line" >deep.song
+line=$(notes 240000)
+printf '%s\nrepeat 4\nbar\n  1: %s\nend\n' "$header" "$line" >line.song
+{
+  printf '%s\n' "$header"
+  awk 'BEGIN { for (i = 0; i < 500000; ++i) print "bar\n  1: A2/4 A2/4 A2/4 A2/4" }'
+} >huge.song
+hostile=(
+  "deep.song|the song writes out more than 100000 bars and lines"
+  "line.song|a line of more than 100000 words"
+  "huge.song|the song writes out more than 100000 notes, rests and steps"
+)
+limit=unlimited
+grep -q __asan_init "$zvr" || limit=102400
+for case in "${hostile[@]}"; do
+  source=${case%%|*}
+  status=0
+  (
+    ulimit -v "$limit"
+    exec "$zvr" compile "$source" -o hostile.zvr
+  ) >/dev/null 2>stderr.txt || status=$?
+  [[ $status -eq 1 ]] || fail "compile $source: status $status: $(head -3 stderr.txt)"
+  grep -qF "$source:" stderr.txt && grep -qF "${case#*|}" stderr.txt ||
+    fail "compile $source: $(head -3 stderr.txt)"
+done
+[[ ! -e hostile.zvr ]] || fail "a refused source left an output"
 echo "tool files test passed"

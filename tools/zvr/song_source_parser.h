@@ -70,6 +70,11 @@ struct Parser {
   std::array<std::string, maxChannels> voiceInstrument;
   std::array<int, maxChannels> voiceLine{};
   int barCount = 0;
+  int64_t writtenEvents = 0;  // events of the items, every repeat written out
+
+  // False (and the error set) once the items pass mostWrittenBarsAndLines or their events
+  // mostWrittenEvents, counting adding more items and events.
+  bool WithinLimits(size_t addedItems, int64_t addedEvents);
 
   bool Fail(const std::string& message) {
     error = name + ":" + std::to_string(line) + ": " + message;
