@@ -87,6 +87,10 @@ bool ParseStatement(Parser& p, const std::vector<std::string>& words);
 
 bool ParseInteger(const std::string& word, int& value);
 
+// True for text that is UTF-8 through and through (plain ASCII is): no stray, cut short,
+// overlong or surrogate sequence, nothing past U+10FFFF.
+bool IsUtf8(const std::string& text);
+
 // One operator line of an instrument: `field value` pairs, into the four chip bytes.
 bool ParseOperator(Parser& p, const std::vector<std::string>& words, int16_t& character,
                    int16_t& level, int16_t& attackDecay, int16_t& sustainRelease);

@@ -41,6 +41,7 @@ bool ParseInstrumentLine(Parser& p, const Words& words) {
 bool ParseTitle(Parser& p, const Words& words) {
   p.song->title.clear();
   for (size_t i = 1; i < words.size(); ++i) p.song->title += (i > 1 ? " " : "") + words[i];
+  if (!IsUtf8(p.song->title)) return p.Fail("the title is not UTF-8 text: save the file as UTF-8");
   return true;
 }
 
@@ -87,6 +88,9 @@ bool ParseTime(Parser& p, const Words& words) {
 
 bool ParseInstrumentStart(Parser& p, const Words& words) {
   if (words.size() != 2) return p.Fail("instrument takes one name");
+  if (!IsUtf8(words[1])) {
+    return p.Fail("the instrument's name is not UTF-8 text: save the file as UTF-8");
+  }
   if (p.instruments.count(words[1]) != 0) {
     return p.Fail("instrument " + words[1] + " is defined twice");
   }

@@ -319,6 +319,16 @@ TEST(SongCompile, SourcesThatAreNoSongsSaySo) {
       {"a byte-order mark", "\xEF\xBB\xBF" + header + "voice 1 tone\nbar\n1: A3/1\n", 1,
        "bad.song:1: the file starts with a UTF-8 byte-order mark (bytes EF BB BF): save it as "
        "plain text without one"},
+      {"a title that is no UTF-8", "title Caf\xC3 \xA9t\xE9\n" + header, 1,
+       "bad.song:1: the title is not UTF-8 text"},
+      {"an instrument name that is no UTF-8",
+       header + "instrument fl\xFBte\n  modulator level 1\n  carrier level 0\nend\n", 1,
+       "bad.song:6: the instrument's name is not UTF-8 text"},
+      {"a title and an instrument name in UTF-8",
+       "title Caf\xC3\xA9 No\xC3\xABl \xE2\x99\xAA\n" + header +
+           "instrument fl\xC3\xBBte\n  modulator level 1\n  carrier level 0\nend\n"
+           "voice 1 fl\xC3\xBBte\nbar\n1: A3/1\n",
+       0, ""},
       {"no bars", header + "voice 1 tone\n", 0,
        "bad.song: warning: the song has no bars: it lasts no time, and the game starts it again "
        "every few calls"},
