@@ -199,14 +199,8 @@ bool OutputIsAnInput(const std::string& output, const std::vector<std::string>& 
   return false;
 }
 
-bool OutputsCollide(const std::vector<std::string>& outputs, size_t& earlier, size_t& later) {
-  for (later = 1; later < outputs.size(); ++later) {
-    const std::string identity = IdentityOf(outputs[later]);
-    for (earlier = 0; earlier < later; ++earlier) {
-      if (IdentityOf(outputs[earlier]) == identity) return true;
-    }
-  }
-  return false;
+bool SameOutputFile(const std::string& first, const std::string& second) {
+  return IdentityOf(first) == IdentityOf(second);
 }
 
 bool OpenOutputFile(OutputFile& file, const std::string& path, std::string& error) {

@@ -26,10 +26,9 @@ bool IsOddInput(const std::string& path, std::string& error);
 bool OutputIsAnInput(const std::string& output, const std::vector<std::string>& inputs,
                      std::string& error);
 
-// True when two of the outputs are one file (the same device and inode, or for files yet to be
-// made the same folder and name once links are followed): outputs[earlier] and
-// outputs[later], the first such pair.
-bool OutputsCollide(const std::vector<std::string>& outputs, size_t& earlier, size_t& later);
+// True when two outputs are one file: the same device and inode, or for files yet to be made
+// the same folder and name once links are followed ("x", "./x" and a link to x agree).
+bool SameOutputFile(const std::string& first, const std::string& second);
 
 // An output in the making. A regular file (or a new one) is written as a temporary file in the
 // same folder and renamed over its target by CommitOutputFile, so the target is either as it

@@ -26,7 +26,6 @@ cp song.zvr song.vgm
 printf 'wait 0.2\n' >S
 printf 'wait 0.2\nsnap snapping\n' >snapping
 printf 'wait 0.2\nsnap d/sonata.zvr\n' >snap-data
-printf 'wait 0.2\nsnap twice.png\nsnap ./twice.png\n' >snap-twice
 mkdir d
 cp "$BOUNCETRON_DATA_DIR"/{basefont.dat,mking.zvr,sonata.zvr,groovy.zvr} d/
 ln d/groovy.zvr hard.zvr
@@ -85,14 +84,13 @@ collisions=(
   "$replay --data d --registers same.out --wav ./same.out S"
   "$replay --data d --registers same.out --wav same-link.out S"
   "$replay --data d --wav same.out snap-same"
-  "$replay --data d snap-twice"
 )
 ln -s same.out same-link.out
 printf 'wait 0.2\nsnap same.out\n' >snap-same
 for case in "${collisions[@]}"; do
   read -ra command <<<"$case"
   expect 2 "is the same file as" "${command[@]}"
-  [[ ! -e same.out && ! -e twice.png ]] || fail "'$case' wrote an output"
+  [[ ! -e same.out ]] || fail "'$case' wrote an output"
 done
 
 # 2. Odd inputs: refused with what they are, at once (an endless one is never read to its

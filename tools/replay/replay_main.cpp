@@ -113,11 +113,16 @@ int main(int argc, char** argv) {
   for (const std::string& output : outputs) {
     if (OutputIsAnInput(output, inputs, error)) return BadArguments(error);
   }
-  size_t earlier = 0;
-  size_t later = 0;
-  if (OutputsCollide(outputs, earlier, later)) {
-    return BadArguments(outputs[later] + ": " + roles[later] + " is the same file as " +
-                        roles[earlier] + "; one of the two would be lost");
+  // The log and the sound are written at the end, over whatever else went to their file. A
+  // snap may replace an earlier snap of the same name: the script says which comes last.
+  const size_t writtenAtTheEnd =
+      (options.registersPath.empty() ? 0 : 1) + (options.wavPath.empty() ? 0 : 1);
+  for (size_t earlier = 0; earlier < writtenAtTheEnd; ++earlier) {
+    for (size_t later = earlier + 1; later < outputs.size(); ++later) {
+      if (!SameOutputFile(outputs[earlier], outputs[later])) continue;
+      return BadArguments(outputs[later] + ": " + roles[later] + " is the same file as " +
+                          roles[earlier] + "; one of the two would be lost");
+    }
   }
   if (chdir(dataDir.c_str()) != 0) return BadArguments("cannot enter the data folder " + dataDir);
 
