@@ -15,7 +15,6 @@ namespace {
 
 constexpr int firstTitleEntry = 190;
 constexpr int lastHighlightEntry = 194;
-const char* const songFiles[3] = {"mking.zvr", "sonata.zvr", "groovy.zvr"};
 
 void Highlight(int entry) {
   for (int e = firstTitleEntry; e <= lastHighlightEntry; ++e) SetPaletteEntry(e, 13, 13, 0);
@@ -28,7 +27,7 @@ void SoundtrackScreen() {
   Highlight(firstTitleEntry);
   ClearScreen();
   gameSettings.songChoice = 1;
-  LoadSong(songFiles[0]);
+  LoadSong(soundtrackSongFiles[0]);
 
   DrawText("Pick a song foo", 22, 10, 2, 3, 3, 0);
   DrawText("In the Hall of the Mountain King", -15, 60, 1, 2, 1, 190);
@@ -57,7 +56,7 @@ void SoundtrackScreen() {
       continue;
     }
     Highlight(firstTitleEntry - 1 + gameSettings.songChoice);
-    LoadSong(songFiles[gameSettings.songChoice - 1]);
+    LoadSong(soundtrackSongFiles[gameSettings.songChoice - 1]);
   }
   RewindSong();
 }

@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -95,6 +96,61 @@ std::string FollowLinks(const std::string& path) {
   return resolved;
 }
 
+// Where a link that leads to nothing yet would have its file: the end of its chain, each step
+// read against the folder of the link it came from. False with errno ELOOP for a chain that
+// goes round (or longer than the system's own limit), or errno from reading a link.
+bool EndOfDanglingLink(const std::string& path, std::string& end) {
+  end = path;
+  for (int hop = 0; hop < 40; ++hop) {
+    struct stat info {};
+    if (lstat(end.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return true;
+    char target[PATH_MAX];
+    const ssize_t length = readlink(end.c_str(), target, sizeof target - 1);
+    if (length < 0) return false;
+    const std::string next(target, static_cast<size_t>(length));
+    const size_t slash = end.rfind('/');
+    end = next[0] == '/' || slash == std::string::npos ? next : end.substr(0, slash + 1) + next;
+  }
+  errno = ELOOP;
+  return false;
+}
+
+// The file an output path names: its device and inode when it exists, else its folder's real
+// path and its name (links followed), so that "x", "./x" and a link to x all agree.
+std::string IdentityOf(const std::string& path) {
+  struct stat info {};
+  if (stat(path.c_str(), &info) == 0) {
+    return "inode " + std::to_string(info.st_dev) + ":" + std::to_string(info.st_ino);
+  }
+  std::string end;
+  if (!EndOfDanglingLink(path, end)) end = path;
+  const size_t slash = end.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : end.substr(0, slash + 1);
+  return "path " + FollowLinks(folder) + "/" +
+         end.substr(slash == std::string::npos ? 0 : slash + 1);
+}
+
+// A pipe opened for writing waits for a reader; opened without waiting, one that has none
+// is refused at once, and one that has is then written at the reader's pace, as a shell's
+// redirection would.
+int OpenPipe(const std::string& path, std::string& error) {
+  const int fd = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno == ENXIO)
+      error = path + ": is a named pipe that nobody reads";
+    else
+      Fail(error, path, errno);
+    return -1;
+  }
+  const int flags = fcntl(fd, F_GETFL);
+  if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    Fail(error, path, errno);
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
 const char* standardOutputProgram = "";
 
 void ReportStandardOutputFailure() {
@@ -143,20 +199,36 @@ bool OutputIsAnInput(const std::string& output, const std::vector<std::string>& 
   return false;
 }
 
+bool SameOutputFile(const std::string& first, const std::string& second) {
+  return IdentityOf(first) == IdentityOf(second);
+}
+
 bool OpenOutputFile(OutputFile& file, const std::string& path, std::string& error) {
   file = OutputFile{};
   file.path = path;
   struct stat info {};
   const bool exists = stat(path.c_str(), &info) == 0;
+  const int statErrno = exists ? 0 : errno;
   if (exists && S_ISDIR(info.st_mode)) return FailNotRegular(error, path, info.st_mode);
   int fd = -1;
-  if (exists && !S_ISREG(info.st_mode)) {
-    // A device or a pipe takes the bytes itself: renaming a file over it would replace it.
+  if (exists && S_ISFIFO(info.st_mode)) {
+    file.targetPath = path;
+    fd = OpenPipe(path, error);
+    if (fd < 0) return false;
+  } else if (exists && !S_ISREG(info.st_mode)) {
+    // A device takes the bytes itself: renaming a file over it would replace it.
     file.targetPath = path;
     fd = open(path.c_str(), O_WRONLY | O_CLOEXEC);
     if (fd < 0) return Fail(error, path, errno);
+  } else if (!exists && statErrno != ENOENT) {
+    return Fail(error, path, statErrno);  // a link loop, a folder that is a file, no permission
   } else {
-    file.targetPath = exists ? FollowLinks(path) : path;
+    // A link that leads to nothing yet stays a link: the new file is made where it leads.
+    file.targetPath = path;
+    if (exists)
+      file.targetPath = FollowLinks(path);
+    else if (!EndOfDanglingLink(path, file.targetPath))
+      return Fail(error, path, errno);
     for (unsigned attempt = 0; fd < 0 && attempt < 100; ++attempt) {
       file.temporaryPath = TemporaryNameBeside(file.targetPath, attempt);
       fd = open(file.temporaryPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
@@ -232,4 +304,8 @@ bool WriteOutputFile(const std::string& path, const std::vector<uint8_t>& bytes,
 void CheckStandardOutputAtExit(const char* programName) {
   standardOutputProgram = programName;
   std::atexit(ReportStandardOutputFailure);
+}
+
+void TakeFileSizeLimitAsWriteFailure() {
+  std::signal(SIGXFSZ, SIG_IGN);
 }

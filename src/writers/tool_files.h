@@ -26,9 +26,15 @@ bool IsOddInput(const std::string& path, std::string& error);
 bool OutputIsAnInput(const std::string& output, const std::vector<std::string>& inputs,
                      std::string& error);
 
+// True when two outputs are one file: the same device and inode, or for files yet to be made
+// the same folder and name once links are followed ("x", "./x" and a link to x agree).
+bool SameOutputFile(const std::string& first, const std::string& second);
+
 // An output in the making. A regular file (or a new one) is written as a temporary file in the
 // same folder and renamed over its target by CommitOutputFile, so the target is either as it
-// was or whole; a device or a pipe (/dev/null, /dev/stdout) is written straight into.
+// was or whole; a device or a pipe (/dev/null, /dev/stdout) is written straight into, and a
+// named pipe that nobody reads is refused rather than waited on. A link is written through,
+// a link to nothing yet too (the file is made where it leads); a link loop is refused.
 struct OutputFile {
   std::string path;           // as asked for, for messages
   std::string targetPath;     // what is finally written: path with its links followed
@@ -55,3 +61,8 @@ bool WriteOutputFile(const std::string& path, const std::vector<uint8_t>& bytes,
 // Makes the program end with status 1 and "PROGRAM: standard output: why" when what it wrote to
 // standard output could not all be written (a full disk, /dev/full). Call once, early in main.
 void CheckStandardOutputAtExit(const char* programName);
+
+// A file-size limit (ulimit -f) would otherwise kill the program at the write that passes it,
+// leaving its temporary file behind; ignored, that write fails with EFBIG and the output is
+// given up like one on a full disk. Call once, early in main.
+void TakeFileSizeLimitAsWriteFailure();

@@ -88,6 +88,7 @@ int Preview(const std::string& fontPath, const std::string& outputPath, int scal
 
 int main(int argc, char** argv) {
   CheckStandardOutputAtExit("bouncetron-font");
+  TakeFileSizeLimitAsWriteFailure();
   std::vector<std::string> args(argv + 1, argv + argc);
   if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
     std::fputs(usage, stdout);

@@ -216,6 +216,13 @@ bool ParseFontSource(const std::string& text, const std::string& fileName, FontS
                      std::string& error) {
   font = FontSource{};
   ParseState state{fileName, font, error};
+  // An editor's byte-order mark would make the first statement unreadable, and the message
+  // about it baffling.
+  if (text.rfind("\xEF\xBB\xBF", 0) == 0) {
+    return state.Fail(1,
+                      "the file starts with a UTF-8 byte-order mark (bytes EF BB BF): save it "
+                      "as plain text without one");
+  }
   std::istringstream lines(text);
   std::string lineText;
   int line = 0;

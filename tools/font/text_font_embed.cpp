@@ -43,6 +43,7 @@ std::string EmbedText(const FontSource& font, const std::string& sourcePath) {
 
 int main(int argc, char** argv) {
   CheckStandardOutputAtExit("bouncetron-textfont-embed");
+  TakeFileSizeLimitAsWriteFailure();
   if (argc == 2 && std::string(argv[1]) == "--help") {
     std::fputs(usage, stdout);
     return 0;

@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "display/glyph_font.h"
 #include "hosts/replay/replay_host.h"
+#include "music/soundtrack_screen.h"
 #include "shell/program.h"
 #include "writers/tool_files.h"
 
@@ -29,9 +31,11 @@ const char* usage =
     "  snap FILE.png  write what the player sees now, 320 x 200\n"
     "--registers FILE writes every FM register write as 'SECONDS REG VALUE'; --wav FILE the\n"
     "music as the emulated chip plays it. Virtual time: 1 us per tick read, clock read and\n"
-    "key poll, 1 ms per idle pass of a key wait.\n"
+    "key poll, 1 ms per idle pass of a key wait. Outputs are replaced whole or not at all;\n"
+    "a named pipe nobody reads is refused, a link is written through, a link loop refused.\n"
     "Exit status: the game's own (0), 1 when an output could not be written, 2 for a bad\n"
-    "script or bad options (an output that is the script itself among them).\n";
+    "script or bad options (among them an output that is the script or a data file the\n"
+    "game loads, or two outputs that are one file).\n";
 
 int BadArguments(const std::string& message) {
   std::fprintf(stderr, "bouncetron-replay: %s\n%s", message.c_str(), usage);
@@ -46,6 +50,7 @@ std::string Absolute(const std::string& path) {
 
 int main(int argc, char** argv) {
   CheckStandardOutputAtExit("bouncetron-replay");
+  TakeFileSizeLimitAsWriteFailure();
   ReplayOptions options;
   std::string dataDir = ".";
   std::string scriptPath;
@@ -87,14 +92,37 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "bouncetron-replay: %s: %s\n", scriptPath.c_str(), error.c_str());
     return 2;
   }
-  std::vector<std::string> outputs = {options.registersPath, options.wavPath};
+  // Each output with what the command line or the script called it, for the messages.
+  std::vector<std::string> outputs;
+  std::vector<std::string> roles;
+  const auto addOutput = [&](const std::string& path, const std::string& role) {
+    if (path.empty()) return;
+    outputs.push_back(path);
+    roles.push_back(role);
+  };
+  addOutput(options.registersPath, "--registers");
+  addOutput(options.wavPath, "--wav");
   for (ReplayStep& step : steps) {
     if (step.kind != ReplayStepKind::Snap) continue;
     step.path = Absolute(step.path);
-    outputs.push_back(step.path);
+    addOutput(step.path, "the snap of line " + std::to_string(step.line));
   }
+  // The data files the game will load from DIR: an output over one would destroy it.
+  std::vector<std::string> inputs = {scriptPath, dataDir + "/" + glyphFontFile};
+  for (const char* song : soundtrackSongFiles) inputs.push_back(dataDir + "/" + song);
   for (const std::string& output : outputs) {
-    if (!output.empty() && OutputIsAnInput(output, {scriptPath}, error)) return BadArguments(error);
+    if (OutputIsAnInput(output, inputs, error)) return BadArguments(error);
+  }
+  // The log and the sound are written at the end, over whatever else went to their file. A
+  // snap may replace an earlier snap of the same name: the script says which comes last.
+  const size_t writtenAtTheEnd =
+      (options.registersPath.empty() ? 0 : 1) + (options.wavPath.empty() ? 0 : 1);
+  for (size_t earlier = 0; earlier < writtenAtTheEnd; ++earlier) {
+    for (size_t later = earlier + 1; later < outputs.size(); ++later) {
+      if (!SameOutputFile(outputs[earlier], outputs[later])) continue;
+      return BadArguments(outputs[later] + ": " + roles[later] + " is the same file as " +
+                          roles[earlier] + "; one of the two would be lost");
+    }
   }
   if (chdir(dataDir.c_str()) != 0) return BadArguments("cannot enter the data folder " + dataDir);
 

@@ -57,6 +57,13 @@ bool CloseBar(Parser& p, BarTiming& t) {
     p.line = t.bar->line;
     return p.Fail("so many different tempos that the times can no longer be kept exactly");
   }
+  // The compiler steps the song call by call, so its length bounds the compiler's work.
+  if (static_cast<double>(t.songSeconds.num) / static_cast<double>(t.songSeconds.den) >
+      static_cast<double>(mostSongSeconds)) {
+    p.line = t.bar->line;
+    return p.Fail("the song lasts more than " + std::to_string(mostSongSeconds) +
+                  " seconds by the end of this bar, the most a song may");
+  }
   t.bar = nullptr;
   return true;
 }
@@ -244,7 +251,17 @@ bool ParseSongSource(const std::string& text, const std::string& displayName, So
     }
     std::istringstream wordStream(rawLine.substr(0, cut));
     std::vector<std::string> words;
-    for (std::string word; wordStream >> word;) words.push_back(word);
+    for (std::string word; wordStream >> word;) {
+      // A line's words are events, bar the first: a line longer than a song may be is
+      // refused before it is all cut up.
+      if (static_cast<int64_t>(words.size()) > mostWrittenEvents) {
+        p.Fail("a line of more than " + std::to_string(mostWrittenEvents) +
+               " words, more notes, rests and steps than a song may write out");
+        error = p.error;
+        return false;
+      }
+      words.push_back(word);
+    }
     if (words.empty()) continue;
     if (!ParseStatement(p, words)) {
       error = p.error;

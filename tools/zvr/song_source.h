@@ -12,6 +12,14 @@
 
 inline constexpr int maxChannels = 9;
 
+// What a source may write out once its repeats are expanded. A song file holds at most 32,767
+// words, and every note, rest and step and every bar of every voice takes one at least (ties
+// aside), so no song that fits comes near; a source past them is refused as it is read,
+// before it is expanded, so a hostile one costs a fraction of a second and little memory.
+inline constexpr int64_t mostWrittenEvents = 100000;        // notes, rests and steps, all voices
+inline constexpr int64_t mostWrittenBarsAndLines = 100000;  // bars, voice lines, tempo and time
+inline constexpr int64_t mostSongSeconds = 3600;            // from the first bar to the end
+
 enum class EventKind : uint8_t { Note, Rest, Step };
 
 struct SourceEvent {

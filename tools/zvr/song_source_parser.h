@@ -70,6 +70,11 @@ struct Parser {
   std::array<std::string, maxChannels> voiceInstrument;
   std::array<int, maxChannels> voiceLine{};
   int barCount = 0;
+  int64_t writtenEvents = 0;  // events of the items, every repeat written out
+
+  // False (and the error set) once the items pass mostWrittenBarsAndLines or their events
+  // mostWrittenEvents, counting adding more items and events.
+  bool WithinLimits(size_t addedItems, int64_t addedEvents);
 
   bool Fail(const std::string& message) {
     error = name + ":" + std::to_string(line) + ": " + message;
@@ -81,6 +86,10 @@ struct Parser {
 bool ParseStatement(Parser& p, const std::vector<std::string>& words);
 
 bool ParseInteger(const std::string& word, int& value);
+
+// True for text that is UTF-8 through and through (plain ASCII is): no stray, cut short,
+// overlong or surrogate sequence, nothing past U+10FFFF.
+bool IsUtf8(const std::string& text);
 
 // One operator line of an instrument: `field value` pairs, into the four chip bytes.
 bool ParseOperator(Parser& p, const std::vector<std::string>& words, int16_t& character,

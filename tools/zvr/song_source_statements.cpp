@@ -41,6 +41,7 @@ bool ParseInstrumentLine(Parser& p, const Words& words) {
 bool ParseTitle(Parser& p, const Words& words) {
   p.song->title.clear();
   for (size_t i = 1; i < words.size(); ++i) p.song->title += (i > 1 ? " " : "") + words[i];
+  if (!IsUtf8(p.song->title)) return p.Fail("the title is not UTF-8 text: save the file as UTF-8");
   return true;
 }
 
@@ -87,6 +88,9 @@ bool ParseTime(Parser& p, const Words& words) {
 
 bool ParseInstrumentStart(Parser& p, const Words& words) {
   if (words.size() != 2) return p.Fail("instrument takes one name");
+  if (!IsUtf8(words[1])) {
+    return p.Fail("the instrument's name is not UTF-8 text: save the file as UTF-8");
+  }
   if (p.instruments.count(words[1]) != 0) {
     return p.Fail("instrument " + words[1] + " is defined twice");
   }
@@ -115,6 +119,7 @@ bool ParseVoice(Parser& p, const Words& words) {
 
 bool ParseBar(Parser& p, const Words& words) {
   if (words.size() != 1) return p.Fail("bar takes nothing after it");
+  if (!p.WithinLimits(1, 0)) return false;
   Item item = MakeItem(ItemKind::Bar, p.line);
   item.barNumber = ++p.barCount;
   p.items.push_back(item);
@@ -138,12 +143,13 @@ bool ParseRepeatEnd(Parser& p, const Words&) {
   if (p.repeatStarts.empty()) return p.Fail("`end` with no instrument or repeat open");
   const size_t start = p.repeatStarts.back();
   const size_t stop = p.items.size();
-  // No song that fits the sequencer comes near this; it keeps a slip of the pen from
-  // filling the memory.
-  constexpr size_t mostItems = 1000000;
-  if ((stop - start + 1) * static_cast<size_t>(p.repeatCounts.back()) + start > mostItems) {
-    return p.Fail("the repeats write out more than " + std::to_string(mostItems) +
-                  " bars and lines");
+  // Counted before a single copy is made: nested repeats multiply.
+  int64_t events = 0;
+  for (size_t i = start; i < stop; ++i) events += static_cast<int64_t>(p.items[i].events.size());
+  const size_t passes = static_cast<size_t>(p.repeatCounts.back());
+  if (!p.WithinLimits((stop - start + 1) * (passes - 1) + 1,
+                      events * static_cast<int64_t>(passes - 1))) {
+    return false;
   }
   for (int pass = 1; pass < p.repeatCounts.back(); ++pass) {
     p.items.push_back(MakeItem(ItemKind::Tempo, p.line, -1));
@@ -187,6 +193,7 @@ bool ParseVoiceLine(Parser& p, const Words& words) {
   if (p.voiceInstrument[item.voice - 1].empty()) {
     return p.Fail("voice " + std::to_string(item.voice) + " has no `voice` line before it");
   }
+  if (!p.WithinLimits(1, static_cast<int64_t>(words.size() - 1))) return false;
   for (size_t i = 1; i < words.size(); ++i) {
     RawEvent event;
     if (!ParseEvent(p, words[i], event)) return false;
@@ -215,6 +222,19 @@ constexpr Statement statements[] = {
 };
 
 }  // namespace
+
+bool Parser::WithinLimits(size_t addedItems, int64_t addedEvents) {
+  if (items.size() + addedItems > static_cast<size_t>(mostWrittenBarsAndLines)) {
+    return Fail("the song writes out more than " + std::to_string(mostWrittenBarsAndLines) +
+                " bars and lines, repeats counted, the most a song may");
+  }
+  if (writtenEvents + addedEvents > mostWrittenEvents) {
+    return Fail("the song writes out more than " + std::to_string(mostWrittenEvents) +
+                " notes, rests and steps, repeats counted, the most a song may");
+  }
+  writtenEvents += addedEvents;
+  return true;
+}
 
 bool ParseStatement(Parser& p, const std::vector<std::string>& words) {
   if (!p.openInstrument.empty()) return ParseInstrumentLine(p, words);

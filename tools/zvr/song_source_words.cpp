@@ -1,6 +1,9 @@
 // The words of a song source: numbers, the fields of an operator line, and the events of a
 // voice line with their note names and lengths.
+#include <iconv.h>
+
 #include <cctype>
+#include <cerrno>
 #include <cstdlib>
 
 #include "song_source_parser.h"
@@ -14,6 +17,24 @@ bool ParseInteger(const std::string& word, int& value) {
   }
   value = std::atoi(word.c_str());
   return true;
+}
+
+// The C library's own decoder judges it, by converting it and throwing the result away.
+bool IsUtf8(const std::string& text) {
+  const iconv_t converter = iconv_open("UTF-32LE", "UTF-8");
+  if (converter == reinterpret_cast<iconv_t>(-1)) return false;
+  char* in = const_cast<char*>(text.data());
+  size_t inLeft = text.size();
+  bool valid = true;
+  while (valid && inLeft > 0) {
+    char buffer[1024];
+    char* out = buffer;
+    size_t outLeft = sizeof buffer;
+    valid =
+        iconv(converter, &in, &inLeft, &out, &outLeft) != static_cast<size_t>(-1) || errno == E2BIG;
+  }
+  iconv_close(converter);
+  return valid;
 }
 
 bool ParseOperator(Parser& p, const std::vector<std::string>& words, int16_t& character,

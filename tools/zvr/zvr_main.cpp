@@ -297,6 +297,7 @@ int RunSync(const Invocation& run) {
 
 int main(int argc, char** argv) {
   CheckStandardOutputAtExit("bouncetron-zvr");
+  TakeFileSizeLimitAsWriteFailure();
   if (argc < 2) return Usage();
   const std::string name = argv[1];
   if (name == "--help" || name == "-h" || name == "help") {

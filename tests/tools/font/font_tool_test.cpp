@@ -220,6 +220,8 @@ TEST_F(FontToolTest, BadSourcesNameTheLineAndWriteNothing) {
       {"bad character", "size 9x9\nglyph 65 A\n....o....\n", 3, "bad character 'o' in column 5"},
       {"missing size", "# glyphs only\nglyph 65 A\n" + nineRows, 2, "missing size"},
       {"empty source", "", 1, "missing size"},
+      {"byte-order mark", "\xEF\xBB\xBFsize 9x9\nglyph 65 A\n" + nineRows, 1,
+       "the file starts with a UTF-8 byte-order mark"},
       {"size of another font", "size 8x8\n", 0, "must be 'size 9x9'"},
   };
   for (const Case& c : cases) {

@@ -202,6 +202,14 @@ std::string ManyNotes(int voices, int bars) {
   return text;
 }
 
+// A bar of NOTES thirty-seconds in one line, inside two repeats.
+std::string RepeatedLine(int notes, int inner, int outer) {
+  std::string line = "1:";
+  for (int n = 0; n < notes; ++n) line += " A3/32";
+  return "voice 1 tone\ntime " + std::to_string(notes) + "/32\nrepeat " + std::to_string(outer) +
+         "\nrepeat " + std::to_string(inner) + "\nbar\n" + line + "\nend\nend\n";
+}
+
 // One bar at each of the largest prime tempos below 6000: the song's times need ever finer
 // fractions of a second.
 std::string PrimeTempos(int count) {
@@ -258,7 +266,14 @@ TEST(SongCompile, MalformedSourcesNameFileAndLineAndWriteNothing) {
        "bad.song:8: voice 1: a tie goes on to the same note, A3~ is followed by a bar where the "
        "voice rests"},
       {"repeats beyond any song", "voice 1 tone\nrepeat 999\nrepeat 999\nbar\n1: A3/1\nend\nend\n",
-       "bad.song:12: the repeats write out more than 1000000 bars and lines"},
+       "bad.song:12: the song writes out more than 100000 bars and lines, repeats counted"},
+      {"repeats of a line beyond the events any song has", RepeatedLine(32, 4, 999),
+       "bad.song:13: the song writes out more than 100000 notes, rests and steps, repeats "
+       "counted"},
+      {"a line of more words than a song has events", RepeatedLine(100001, 1, 1),
+       "bad.song:11: a line of more than 100000 words"},
+      {"longer than an hour", "voice 1 tone\ntime :360001\nbar\n",
+       "bad.song:8: the song lasts more than 3600 seconds by the end of this bar"},
       {"times too fine to keep exactly", PrimeTempos(40),
        "so many different tempos that the times can no longer be kept exactly"},
       {"repeat left open", "voice 1 tone\nrepeat 2\nbar\n1: A3/1\n",
@@ -304,6 +319,16 @@ TEST(SongCompile, SourcesThatAreNoSongsSaySo) {
       {"a byte-order mark", "\xEF\xBB\xBF" + header + "voice 1 tone\nbar\n1: A3/1\n", 1,
        "bad.song:1: the file starts with a UTF-8 byte-order mark (bytes EF BB BF): save it as "
        "plain text without one"},
+      {"a title that is no UTF-8", "title Caf\xC3 \xA9t\xE9\n" + header, 1,
+       "bad.song:1: the title is not UTF-8 text"},
+      {"an instrument name that is no UTF-8",
+       header + "instrument fl\xFBte\n  modulator level 1\n  carrier level 0\nend\n", 1,
+       "bad.song:6: the instrument's name is not UTF-8 text"},
+      {"a title and an instrument name in UTF-8",
+       "title Caf\xC3\xA9 No\xC3\xABl \xE2\x99\xAA\n" + header +
+           "instrument fl\xC3\xBBte\n  modulator level 1\n  carrier level 0\nend\n"
+           "voice 1 fl\xC3\xBBte\nbar\n1: A3/1\n",
+       0, ""},
       {"no bars", header + "voice 1 tone\n", 0,
        "bad.song: warning: the song has no bars: it lasts no time, and the game starts it again "
        "every few calls"},
