@@ -43,7 +43,7 @@ for row in "${odd_files[@]}"; do
   rm -rf "$home"
   mkdir -p "$home/.config"
   (cd "$home/.config" && eval "$make")
-  x_game_start "user-dirs" HOME="$home"
+  x_game_start "user-dirs" HOME="$home" XDG_CONFIG_HOME="$home/.config"
   x_game_window_wait
   to_menu
   x_keys F12
