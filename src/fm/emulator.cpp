@@ -1,7 +1,7 @@
 // The emulated YM3812 as the rest of the program sees it: one of two cores, picked by
 // BOUNCETRON_FM_CORE, in front of it the chip's rules that neither core keeps (register
 // 0x01's waveform switch, the game's reset), and after it the one output stage every way
-// out shares.
+// out shares, at the chip's own rate, then the converter to the output's rate.
 //
 // The game resets the chip by writing 0 to every register from 0x01 to 0xF4, and counts on
 // that to silence it. Registers alone do not: a note still ringing when its release rate is
@@ -20,16 +20,20 @@
 #include <array>
 #include <atomic>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
+#include <numbers>
+#include <vector>
 
 #include "fm/cores.h"
 #include "fm/output_stage.h"
+#include "fm/rate_converter.h"
 
 namespace {
-constexpr int restGridFrames = 256;  // 5.8 ms at 44.1 kHz
+constexpr int restGridFrames = 256;  // output frames: 5.8 ms at 44.1 kHz
 constexpr int firstResetRegister = 0x01;
 constexpr int lastResetRegister = 0xF4;
 
@@ -41,17 +45,26 @@ const EmulatedCore& EmulatedCoreOf(FmCore core) {
 }
 }  // namespace
 
-struct FmEmulator {
-  const EmulatedCore* core = nullptr;
+// One chip of the core and the output stage behind it.
+struct FmChipPath {
   void* chip = nullptr;
   FmOutputStage stage;
+};
+
+struct FmEmulator {
+  const EmulatedCore* core = nullptr;
+  std::array<FmChipPath, 2> paths{};
+  int sounding = 0;  // the path the writes go to
+  FmRateConverter converter;
   int nextResetRegister = firstResetRegister;  // how far a reset sequence has come
   // Register 0x01's waveform switch and the waveform registers as written, for the core.
   bool waveformsEnabled = false;
   std::array<uint8_t, fmWaveformRegisterCount> waveforms{};
-  int64_t renderedFrames = 0;
-  bool resting = false;  // as found at the last grid frame, and no write since
-  std::array<float, restGridFrames> raw{};
+  int64_t renderedFrames = 0;  // output frames
+  int64_t chipFrames = 0;      // chip frames, all handed to the converter
+  bool resting = false;        // as found at the last grid frame, and no write since
+  // One grid step's chip frames: the core's raw sum and through the stage.
+  std::vector<float> raw, filtered, converted;
 };
 
 const char* FmCoreName(FmCore core) {
@@ -79,22 +92,42 @@ FmEmulator* CreateFmEmulator(int sampleRate) {
 FmEmulator* CreateFmEmulatorWithCore(FmCore core, int sampleRate) {
   auto* emulator = new FmEmulator;
   emulator->core = &EmulatedCoreOf(core);
-  emulator->chip = emulator->core->create(sampleRate);
-  StartFmOutputStage(emulator->stage, emulator->core->fullVoicePeak, sampleRate);
+  for (FmChipPath& path : emulator->paths) {
+    path.chip = emulator->core->create(fmChipRateHz);
+    StartFmOutputStage(path.stage, emulator->core->fullVoicePeak, fmChipRateHz);
+  }
+  StartFmRateConverter(emulator->converter, fmChipRateHz, sampleRate);
+  // However a grid step falls against the chip's frames, it spans at most these.
+  const size_t stepChipFrames =
+      static_cast<size_t>(FmChipFramesFor(emulator->converter, restGridFrames) + 2);
+  for (std::vector<float>* buffer : {&emulator->raw, &emulator->filtered}) {
+    buffer->resize(stepChipFrames);
+  }
+  emulator->converted.resize(restGridFrames);
   return emulator;
 }
 
 void DestroyFmEmulator(FmEmulator* emulator) {
   if (emulator == nullptr) return;
-  emulator->core->destroy(emulator->chip);
+  for (FmChipPath& path : emulator->paths) emulator->core->destroy(path.chip);
+  StopFmRateConverter(emulator->converter);
   delete emulator;
+}
+
+int FmEmulatorLatencyFrames(const FmEmulator* emulator) {
+  return emulator->converter.latencyFrames;
 }
 
 namespace {
 
+void* SoundingChip(FmEmulator& emulator) {
+  return emulator.paths[emulator.sounding].chip;
+}
+
 void WriteWaveform(FmEmulator& emulator, int index) {
   const uint8_t value = emulator.waveformsEnabled ? emulator.waveforms[index] & 0x03 : 0;
-  emulator.core->write(emulator.chip, static_cast<uint8_t>(fmFirstWaveformRegister + index), value);
+  emulator.core->write(SoundingChip(emulator),
+                       static_cast<uint8_t>(fmFirstWaveformRegister + index), value);
 }
 
 // Both cores would play the chosen waveforms whatever register 0x01 says; the chip plays
@@ -113,7 +146,15 @@ void WriteToCore(FmEmulator& emulator, uint8_t reg, uint8_t value) {
     WriteWaveform(emulator, reg - fmFirstWaveformRegister);
     return;
   }
-  emulator.core->write(emulator.chip, reg, value);
+  emulator.core->write(SoundingChip(emulator), reg, value);
+}
+
+void ResetChip(FmEmulator& emulator) {
+  const EmulatedCore& core = *emulator.core;
+  FmChipPath& path = emulator.paths[emulator.sounding];
+  core.reset(path.chip);
+  emulator.waveformsEnabled = false;
+  emulator.waveforms = {};
 }
 
 }  // namespace
@@ -128,38 +169,56 @@ void FmEmulatorWrite(FmEmulator* emulator, uint8_t reg, uint8_t value) {
   }
   if (++emulator->nextResetRegister <= lastResetRegister) return;
   emulator->nextResetRegister = firstResetRegister;
-  emulator->core->reset(emulator->chip);
-  emulator->waveformsEnabled = false;
-  emulator->waveforms = {};
+  ResetChip(*emulator);
 }
 
 bool FmEmulatorSounding(const FmEmulator* emulator) {
-  return !emulator->resting || !FmOutputStageSettled(emulator->stage);
+  return !emulator->resting || !FmOutputStageSettled(emulator->paths[emulator->sounding].stage) ||
+         !FmRateConverterQuiet(emulator->converter);
 }
+
+namespace {
+
+// The sounding path's next chip frames, through its output stage, into filtered.
+void MakeSoundingFrames(FmEmulator& emulator, int count) {
+  const EmulatedCore& core = *emulator.core;
+  FmChipPath& path = emulator.paths[emulator.sounding];
+  float* raw = emulator.raw.data();
+  float* filtered = emulator.filtered.data();
+  if (!emulator.resting) {
+    core.render(path.chip, raw, count);
+    FilterFmOutput(path.stage, raw, filtered, count);
+  } else {
+    core.skip(path.chip, count);
+    if (FmOutputStageSettled(path.stage)) {
+      std::fill(filtered, filtered + count, 0.0f);
+    } else {
+      std::fill(raw, raw + count, 0.0f);
+      FilterFmOutput(path.stage, raw, filtered, count);
+    }
+  }
+}
+
+}  // namespace
 
 void FmEmulatorRender(FmEmulator* emulator, int16_t* stereoFrames, int frameCount) {
   const EmulatedCore& core = *emulator->core;
   while (frameCount > 0) {
     const int intoGrid = static_cast<int>(emulator->renderedFrames % restGridFrames);
     if (intoGrid == 0) {
-      SettleFmOutputStage(emulator->stage);
-      emulator->resting = core.atRest(emulator->chip);
+      FmChipPath& path = emulator->paths[emulator->sounding];
+      SettleFmOutputStage(path.stage);
+      emulator->resting = core.atRest(path.chip);
     }
     const int segment = std::min(frameCount, restGridFrames - intoGrid);
-    float* raw = emulator->raw.data();
-    if (!emulator->resting) {
-      core.render(emulator->chip, raw, segment);
-      RunFmOutputStage(emulator->stage, raw, stereoFrames, segment);
-    } else {
-      core.skip(emulator->chip, segment);
-      if (FmOutputStageSettled(emulator->stage)) {
-        std::memset(stereoFrames, 0, sizeof(int16_t) * 2 * static_cast<size_t>(segment));
-      } else {
-        std::fill(raw, raw + segment, 0.0f);
-        RunFmOutputStage(emulator->stage, raw, stereoFrames, segment);
-      }
-    }
     emulator->renderedFrames += segment;
+    const int64_t chipFramesDue = FmChipFramesFor(emulator->converter, emulator->renderedFrames);
+    const int chipCount = static_cast<int>(chipFramesDue - emulator->chipFrames);
+    emulator->chipFrames = chipFramesDue;
+    MakeSoundingFrames(*emulator, chipCount);
+    ConvertFmSamples(emulator->converter, emulator->filtered.data(), chipCount,
+                     emulator->converted.data(), segment);
+    QuantizeFmOutput(emulator->converted.data(), stereoFrames, segment);
     stereoFrames += 2 * segment;
     frameCount -= segment;
   }

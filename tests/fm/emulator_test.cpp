@@ -84,7 +84,10 @@ TEST_P(EmulatorPitch, MatchesTheChipsFrequencyRelation) {
   ProgramSine(e, 4);
   KeyOn(e, 4, note.fNumber, note.block);
   const std::vector<int16_t> stereo = e.Render(fmSampleRate);
-  EXPECT_NEAR(MeasuredHz(LeftChannel(stereo), fmSampleRate), note.expectedHz, 0.2);
+  // The held note, past its onset (where the rate converter's filter rings ahead of it).
+  const std::vector<double> left = LeftChannel(stereo);
+  const std::vector<double> held(left.begin() + fmSampleRate / 10, left.end());
+  EXPECT_NEAR(MeasuredHz(held, fmSampleRate), note.expectedHz, 0.2);
   for (size_t i = 0; i < stereo.size() / 2; ++i)
     ASSERT_EQ(stereo[2 * i], stereo[2 * i + 1]) << "frame " << i;
 }
@@ -174,7 +177,8 @@ TEST_P(EmulatorCore, TheFirstNoteAfterARestStartsOnItsOwnSampleAsOnAChipNeverAtR
   const std::vector<int16_t> afterRest = Left(rested.Render(fmSampleRate / 10));
   const std::vector<int16_t> neverRested = Left(busy.Render(fmSampleRate / 10));
   const auto first = std::find_if(afterRest.begin(), afterRest.end(), [](int16_t s) { return s; });
-  EXPECT_LE(first - afterRest.begin(), 1) << "the note's first sound, frames after its write";
+  EXPECT_LE(first - afterRest.begin(), FmEmulatorLatencyFrames(rested.chip) + 1)
+      << "the note's first sound, frames after its write";
   // Sample for sample the same, but for the chip's least step: a released operator whose
   // F-number still runs gives -1 in its wave's negative half (Nuked keeps that quirk of the
   // die), and the rested chip's phases stood still while it was not emulated.
