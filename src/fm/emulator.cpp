@@ -9,6 +9,14 @@
 // an envelope already has, so with attack rate 0 a later key-on sounds the old level again.
 // So that whole sequence is taken as what the game means by it, the chip's reset.
 //
+// A reset that cut a sounding chip off would step the output, and the high-pass would turn
+// the sound's vanished offset into a thump. So a reset hands the writes on to a second chip,
+// fresh from its own reset behind an output stage of its own, while the first goes on as it
+// was for a few milliseconds, faded out after its high-pass. The zeros of the sequence are
+// held back from the chip until it is known whether they make a reset (they all come at one
+// frame), so the chip that fades out sounds as it did; a sequence broken off, or one that a
+// render comes in the middle of, reaches the chip as it was written.
+//
 // A chip whose every voice is at rest gives exact silence until it is written again, so
 // then it is not emulated at all: the output stage passes zeros, and the first write after
 // the rest is heard on its own sample as ever. Whether the chip rests is asked only on a
@@ -34,6 +42,9 @@
 
 namespace {
 constexpr int restGridFrames = 256;  // output frames: 5.8 ms at 44.1 kHz
+// Long enough that the fade has no step and no thump of its own, short enough to be over
+// before the new song's first note has grown.
+constexpr int resetFadeChipFrames = fmChipRateHz * 5 / 1000;
 constexpr int firstResetRegister = 0x01;
 constexpr int lastResetRegister = 0xF4;
 
@@ -54,17 +65,19 @@ struct FmChipPath {
 struct FmEmulator {
   const EmulatedCore* core = nullptr;
   std::array<FmChipPath, 2> paths{};
-  int sounding = 0;  // the path the writes go to
+  int sounding = 0;            // the path the writes go to; the other fades out or stands idle
+  int fadeChipFramesDone = 0;  // of the other's fade, resetFadeChipFrames when it is over
   FmRateConverter converter;
   int nextResetRegister = firstResetRegister;  // how far a reset sequence has come
+  int heldResetZeros = 0;  // the sequence's zeros not yet given to the chip, from 0x01 on
   // Register 0x01's waveform switch and the waveform registers as written, for the core.
   bool waveformsEnabled = false;
   std::array<uint8_t, fmWaveformRegisterCount> waveforms{};
   int64_t renderedFrames = 0;  // output frames
   int64_t chipFrames = 0;      // chip frames, all handed to the converter
   bool resting = false;        // as found at the last grid frame, and no write since
-  // One grid step's chip frames: the core's raw sum and through the stage.
-  std::vector<float> raw, filtered, converted;
+  // One grid step's chip frames: the core's raw sum, through the stage, and the fading path.
+  std::vector<float> raw, filtered, fading, converted;
 };
 
 const char* FmCoreName(FmCore core) {
@@ -96,11 +109,12 @@ FmEmulator* CreateFmEmulatorWithCore(FmCore core, int sampleRate) {
     path.chip = emulator->core->create(fmChipRateHz);
     StartFmOutputStage(path.stage, emulator->core->fullVoicePeak, fmChipRateHz);
   }
+  emulator->fadeChipFramesDone = resetFadeChipFrames;
   StartFmRateConverter(emulator->converter, fmChipRateHz, sampleRate);
   // However a grid step falls against the chip's frames, it spans at most these.
   const size_t stepChipFrames =
       static_cast<size_t>(FmChipFramesFor(emulator->converter, restGridFrames) + 2);
-  for (std::vector<float>* buffer : {&emulator->raw, &emulator->filtered}) {
+  for (std::vector<float>* buffer : {&emulator->raw, &emulator->filtered, &emulator->fading}) {
     buffer->resize(stepChipFrames);
   }
   emulator->converted.resize(restGridFrames);
@@ -149,10 +163,25 @@ void WriteToCore(FmEmulator& emulator, uint8_t reg, uint8_t value) {
   emulator.core->write(SoundingChip(emulator), reg, value);
 }
 
+void PassHeldResetZeros(FmEmulator& emulator) {
+  for (int i = 0; i < emulator.heldResetZeros; ++i) {
+    WriteToCore(emulator, static_cast<uint8_t>(firstResetRegister + i), 0);
+  }
+  emulator.heldResetZeros = 0;
+}
+
+// A silent chip is reset where it stands; a sounding one fades out while the other, reset,
+// takes the writes. A fade still running is cut short then: resets come seconds apart.
 void ResetChip(FmEmulator& emulator) {
   const EmulatedCore& core = *emulator.core;
-  FmChipPath& path = emulator.paths[emulator.sounding];
-  core.reset(path.chip);
+  FmChipPath& was = emulator.paths[emulator.sounding];
+  if (!core.atRest(was.chip) || !FmOutputStageSettled(was.stage)) {
+    emulator.sounding = 1 - emulator.sounding;
+    emulator.fadeChipFramesDone = 0;
+  }
+  FmChipPath& fresh = emulator.paths[emulator.sounding];
+  core.reset(fresh.chip);
+  StartFmOutputStage(fresh.stage, core.fullVoicePeak, fmChipRateHz);
   emulator.waveformsEnabled = false;
   emulator.waveforms = {};
 }
@@ -161,19 +190,27 @@ void ResetChip(FmEmulator& emulator) {
 
 void FmEmulatorWrite(FmEmulator* emulator, uint8_t reg, uint8_t value) {
   emulator->resting = false;
-  WriteToCore(*emulator, reg, value);
-  if (value != 0 || reg != emulator->nextResetRegister) {
-    emulator->nextResetRegister =
-        value == 0 && reg == firstResetRegister ? firstResetRegister + 1 : firstResetRegister;
+  if (value == 0 && reg == emulator->nextResetRegister) {
+    ++emulator->heldResetZeros;
+    if (++emulator->nextResetRegister <= lastResetRegister) return;
+    emulator->nextResetRegister = firstResetRegister;
+    emulator->heldResetZeros = 0;
+    ResetChip(*emulator);
     return;
   }
-  if (++emulator->nextResetRegister <= lastResetRegister) return;
+  PassHeldResetZeros(*emulator);
+  if (value == 0 && reg == firstResetRegister) {
+    emulator->heldResetZeros = 1;
+    emulator->nextResetRegister = firstResetRegister + 1;
+    return;
+  }
   emulator->nextResetRegister = firstResetRegister;
-  ResetChip(*emulator);
+  WriteToCore(*emulator, reg, value);
 }
 
 bool FmEmulatorSounding(const FmEmulator* emulator) {
   return !emulator->resting || !FmOutputStageSettled(emulator->paths[emulator->sounding].stage) ||
+         emulator->fadeChipFramesDone < resetFadeChipFrames ||
          !FmRateConverterQuiet(emulator->converter);
 }
 
@@ -199,9 +236,26 @@ void MakeSoundingFrames(FmEmulator& emulator, int count) {
   }
 }
 
+// The path a reset left, on as it was and faded out (a raised cosine), added into filtered.
+void AddFadingFrames(FmEmulator& emulator, int count) {
+  count = std::min(count, resetFadeChipFrames - emulator.fadeChipFramesDone);
+  if (count <= 0) return;
+  FmChipPath& path = emulator.paths[1 - emulator.sounding];
+  emulator.core->render(path.chip, emulator.raw.data(), count);
+  FilterFmOutput(path.stage, emulator.raw.data(), emulator.fading.data(), count);
+  for (int f = 0; f < count; ++f) {
+    const double done =
+        static_cast<double>(emulator.fadeChipFramesDone + f + 1) / (resetFadeChipFrames + 1);
+    const double gain = 0.5 + 0.5 * std::cos(std::numbers::pi * done);
+    emulator.filtered[f] += static_cast<float>(gain * emulator.fading[f]);
+  }
+  emulator.fadeChipFramesDone += count;
+}
+
 }  // namespace
 
 void FmEmulatorRender(FmEmulator* emulator, int16_t* stereoFrames, int frameCount) {
+  PassHeldResetZeros(*emulator);
   const EmulatedCore& core = *emulator->core;
   while (frameCount > 0) {
     const int intoGrid = static_cast<int>(emulator->renderedFrames % restGridFrames);
@@ -216,6 +270,7 @@ void FmEmulatorRender(FmEmulator* emulator, int16_t* stereoFrames, int frameCoun
     const int chipCount = static_cast<int>(chipFramesDue - emulator->chipFrames);
     emulator->chipFrames = chipFramesDue;
     MakeSoundingFrames(*emulator, chipCount);
+    AddFadingFrames(*emulator, chipCount);
     ConvertFmSamples(emulator->converter, emulator->filtered.data(), chipCount,
                      emulator->converted.data(), segment);
     QuantizeFmOutput(emulator->converted.data(), stereoFrames, segment);
