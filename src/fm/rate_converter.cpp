@@ -1,9 +1,11 @@
 // The chip's rate to the output's through libspeexdsp's resampler at quality 5, which of the
 // converters measured (bench/resampler_candidates.cpp) adds nothing above -108 dB under a
 // tone anywhere to 18 kHz and loses nothing to 16 kHz, for under a third of a percent of a
-// core. The resampler is left causal (its leading zeros kept): output frame n is made from
-// chip frames up to n * chipStep / outputStep and no further, so a write made at any output
-// frame lands on one exact chip frame, and is heard a fixed delay later.
+// core. Its filter is centred on the output frame's own time (its leading zeros skipped), as
+// an ideal conversion's is, so it reaches half its length of chip frames ahead: output frame
+// n is made from chip frames up to n * chipStep / outputStep plus that reach, and no further.
+// So a write made at any output frame lands on one exact chip frame, and is heard a fixed
+// delay later.
 #include "fm/rate_converter.h"
 
 #include <speex/speex_resampler.h>
@@ -28,8 +30,9 @@ void StartFmRateConverter(FmRateConverter& converter, int chipRateHz, int output
   speex_resampler_get_ratio(converter.resampler, &chipStep, &outputStep);
   converter.chipStep = chipStep;
   converter.outputStep = outputStep;
+  speex_resampler_skip_zeros(converter.resampler);
+  converter.reachChipFrames = speex_resampler_get_input_latency(converter.resampler);
   converter.latencyFrames = speex_resampler_get_output_latency(converter.resampler);
-  converter.memoryChipFrames = 2 * speex_resampler_get_input_latency(converter.resampler);
   converter.taken.reserve(4096);
 }
 
@@ -40,11 +43,12 @@ void StopFmRateConverter(FmRateConverter& converter) {
 
 int64_t FmChipFramesFor(const FmRateConverter& converter, int64_t outputFrames) {
   if (outputFrames <= 0) return 0;
-  return (outputFrames - 1) * converter.chipStep / converter.outputStep + 1;
+  return (outputFrames - 1) * converter.chipStep / converter.outputStep + 1 +
+         converter.reachChipFrames;
 }
 
 bool FmRateConverterQuiet(const FmRateConverter& converter) {
-  return converter.quietChipFrames >= converter.memoryChipFrames;
+  return converter.quietChipFrames >= 2 * converter.reachChipFrames;
 }
 
 void ConvertFmSamples(FmRateConverter& converter, const float* chip, int chipCount, float* output,

@@ -14,9 +14,9 @@ namespace {
 constexpr int chunkFrames = 4096;
 
 // The first sample at or after a time: a write lands on the sample it precedes.
-int64_t FrameAt(int64_t timeNs, int sampleRate) {
+int64_t FrameAt(int64_t timeNs) {
   if (timeNs <= 0) return 0;
-  return static_cast<int64_t>((static_cast<__int128>(timeNs) * sampleRate + 999999999) /
+  return static_cast<int64_t>((static_cast<__int128>(timeNs) * fmSampleRate + 999999999) /
                               1000000000);
 }
 
@@ -44,26 +44,25 @@ bool NextChunk(OfflineRender& render, int64_t endFrame) {
 
 }  // namespace
 
-bool RenderFmWritesToWavAtRate(const std::vector<FmRegisterWrite>& writes, int64_t endNs,
-                               int sampleRate, const std::string& path, std::string& error) {
+bool RenderFmWritesToWav(const std::vector<FmRegisterWrite>& writes, int64_t endNs,
+                         const std::string& path, std::string& error) {
   OfflineRender render;
-  if (!OpenWav(render.wav, path, sampleRate, 2)) {
+  if (!OpenWav(render.wav, path, fmSampleRate, 2)) {
     CloseWav(render.wav);
     error = render.wav.error;
     return false;
   }
-  render.stream.emulator = CreateFmEmulator(sampleRate);
+  render.stream.emulator = CreateFmEmulator(fmSampleRate);
   const int leadInFrames = std::min(FmEmulatorLatencyFrames(render.stream.emulator), chunkFrames);
   render.stream.renderedFrames = -leadInFrames;
   // A WAV's sizes are 32-bit: a longer run is cut at the longest file they can describe.
-  const int64_t endFrame =
-      std::min(FrameAt(endNs, sampleRate), static_cast<int64_t>(wavMaxDataBytes / 4));
+  const int64_t endFrame = std::min(FrameAt(endNs), static_cast<int64_t>(wavMaxDataBytes / 4));
   render.buffer = BeginFmBuffer(
       render.stream, render.frames.data(),
       leadInFrames > 0 ? leadInFrames : static_cast<int>(std::min<int64_t>(endFrame, chunkFrames)));
   bool ok = true;
   for (const FmRegisterWrite& write : writes) {
-    const int64_t frame = FrameAt(write.timeNs, sampleRate);
+    const int64_t frame = FrameAt(write.timeNs);
     if (frame >= endFrame) break;
     while (ok &&
            !ApplyFmWriteInBuffer(render.stream, render.buffer, frame, write.reg, write.value)) {
@@ -76,11 +75,6 @@ bool RenderFmWritesToWavAtRate(const std::vector<FmRegisterWrite>& writes, int64
   const bool closed = CloseWav(render.wav);
   error = render.wav.error;
   return closed && ok;
-}
-
-bool RenderFmWritesToWav(const std::vector<FmRegisterWrite>& writes, int64_t endNs,
-                         const std::string& path, std::string& error) {
-  return RenderFmWritesToWavAtRate(writes, endNs, fmSampleRate, path, error);
 }
 
 bool RenderFmWritesToWav(const std::vector<FmRegisterWrite>& writes, int64_t endNs,

@@ -14,7 +14,3 @@ bool RenderFmWritesToWav(const std::vector<FmRegisterWrite>& writes, int64_t end
                          const std::string& path, std::string& error);
 bool RenderFmWritesToWav(const std::vector<FmRegisterWrite>& writes, int64_t endNs,
                          const std::string& path);
-// The same at another rate than the files' own, fmSampleRate: the chip's own rate gives its
-// samples as they are, for measuring the conversion against.
-bool RenderFmWritesToWavAtRate(const std::vector<FmRegisterWrite>& writes, int64_t endNs,
-                               int sampleRate, const std::string& path, std::string& error);
