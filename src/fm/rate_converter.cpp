@@ -1,11 +1,12 @@
-// The chip's rate to the output's through libspeexdsp's resampler at quality 5, which of the
-// converters measured (bench/resampler_candidates.cpp) adds nothing above -108 dB under a
-// tone anywhere to 18 kHz and loses nothing to 16 kHz, for under a third of a percent of a
-// core. Its filter is centred on the output frame's own time (its leading zeros skipped), as
-// an ideal conversion's is, so it reaches half its length of chip frames ahead: output frame
-// n is made from chip frames up to n * chipStep / outputStep plus that reach, and no further.
-// So a write made at any output frame lands on one exact chip frame, and is heard a fixed
-// delay later.
+// The chip's rate to the output's through libspeexdsp's resampler at quality 5. Of the
+// converters measured (bench/resampler_candidates.cpp) it adds nothing above -108 dB under a
+// tone anywhere to 18 kHz and loses nothing to 16 kHz, for a quarter of a percent of a core.
+// Quality 8 stays flat a kilohertz higher, but its steeper edge rings more at a sharp onset:
+// nine full voices keyed on together would overshoot to full scale. Its filter is centred on the
+// output frame's own time (its leading zeros skipped), as an ideal conversion's is, so it
+// reaches half its length of chip frames ahead: output frame n is made from chip frames up
+// to n * chipStep / outputStep plus that reach, and no further. So a write made at any
+// output frame lands on one exact chip frame, and is heard a fixed delay later.
 #include "fm/rate_converter.h"
 
 #include <speex/speex_resampler.h>
