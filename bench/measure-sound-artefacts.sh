@@ -4,8 +4,8 @@
 #   the very chip samples the game's converter was given;
 # - the thump of a song change, against the new song started on a silent chip;
 # - the 5-16 kHz tick at note boundaries, against the level between notes.
-# Not part of the test suite (the tests are tests/fm/rate_converter_test.cpp, the song change
-# in tests/fm/emulator_test.cpp and the tick in tests/songs).
+# Not part of the test suite (the tests are tests/fm/rate_converter_test.cpp and, for the
+# song change, tests/fm/emulator_test.cpp).
 #
 #   bash bench/measure-sound-artefacts.sh [BUILD_DIR]   (default: build)
 set -euo pipefail
