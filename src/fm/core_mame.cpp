@@ -161,7 +161,7 @@ bool AtRest(const void* chip) {
   return true;
 }
 
-// The cores make their own samples at the output's rate, with no grid of their own to keep:
+// The cores make their samples as they are asked, with no grid of their own to keep:
 // at rest they are left as they are, and resume where they stood.
 void Skip(void*, int) {}
 

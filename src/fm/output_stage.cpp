@@ -60,14 +60,30 @@ void StartFmOutputStage(FmOutputStage& stage, double rawFullVoicePeak, int sampl
   stage.sections[1] = FirstOrderSection(highPassHz, sampleRate);
 }
 
-void RunFmOutputStage(FmOutputStage& stage, const float* raw, int16_t* stereoFrames,
-                      int frameCount) {
+void FilterFmOutput(FmOutputStage& stage, const float* raw, float* fullScale, int frameCount) {
   for (int f = 0; f < frameCount; ++f) {
     double y = raw[f] * stage.gain;
     for (FmHighPassSection& s : stage.sections) y = Filter(s, y);
-    const double scaled = std::clamp(std::nearbyint(y * 32768.0), -32768.0, 32767.0);
+    fullScale[f] = static_cast<float>(y);
+  }
+}
+
+void QuantizeFmOutput(const float* fullScale, int16_t* stereoFrames, int frameCount) {
+  for (int f = 0; f < frameCount; ++f) {
+    const double scaled = std::clamp(std::nearbyint(fullScale[f] * 32768.0), -32768.0, 32767.0);
     stereoFrames[2 * f] = static_cast<int16_t>(scaled);
     stereoFrames[2 * f + 1] = static_cast<int16_t>(scaled);
+  }
+}
+
+void RunFmOutputStage(FmOutputStage& stage, const float* raw, int16_t* stereoFrames,
+                      int frameCount) {
+  constexpr int chunkFrames = 256;
+  float fullScale[chunkFrames];
+  for (int done = 0; done < frameCount; done += chunkFrames) {
+    const int count = std::min(chunkFrames, frameCount - done);
+    FilterFmOutput(stage, raw + done, fullScale, count);
+    QuantizeFmOutput(fullScale, stereoFrames + 2 * done, count);
   }
 }
 

@@ -1,5 +1,6 @@
 // What comes after the chip, the same for every core and every way out (window, WAV, player):
 // one gain to full scale and a high-pass that blocks DC and the rumble beneath hearing.
+// The emulator runs it at the chip's own rate, before the rate converter.
 #pragma once
 
 #include <array>
@@ -21,6 +22,10 @@ void StartFmOutputStage(FmOutputStage& stage, double rawFullVoicePeak, int sampl
 // Turns the chip's raw mono sum into interleaved 16-bit stereo frames, the same on both sides.
 void RunFmOutputStage(FmOutputStage& stage, const float* raw, int16_t* stereoFrames,
                       int frameCount);
+// The same in two halves: the raw sum to samples in full scale (1.0), and those, once
+// converted to the output's rate, to 16-bit stereo frames.
+void FilterFmOutput(FmOutputStage& stage, const float* raw, float* fullScale, int frameCount);
+void QuantizeFmOutput(const float* fullScale, int16_t* stereoFrames, int frameCount);
 
 // Silence in gives exact zeros out: the filter has let go of the last sound.
 bool FmOutputStageSettled(const FmOutputStage& stage);

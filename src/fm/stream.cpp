@@ -36,7 +36,9 @@ FmBuffer BeginFmBuffer(const FmStream& stream, int16_t* stereoFrames, int frameC
 
 bool ApplyFmWriteInBuffer(FmStream& stream, FmBuffer& buffer, int64_t dueFrame, uint8_t reg,
                           uint8_t value) {
-  if (!FillToDue(stream, buffer, dueFrame)) return false;
+  if (!FillToDue(stream, buffer, dueFrame - FmEmulatorLatencyFrames(stream.emulator))) {
+    return false;
+  }
   FmEmulatorWrite(stream.emulator, reg, value);
   return true;
 }

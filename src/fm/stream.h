@@ -21,9 +21,10 @@ struct FmBuffer {
 
 FmBuffer BeginFmBuffer(const FmStream& stream, int16_t* stereoFrames, int frameCount);
 
-// Renders up to dueFrame and applies the write there. A write due before what is already
-// rendered goes in at once, after the ones before it. False, and nothing done, when the
-// write is due after this buffer.
+// Renders up to the frame where the write must go in to be heard on dueFrame (the emulator's
+// latency before it) and applies it there. A write due before what is already rendered goes
+// in at once, after the ones before it. False, and nothing done, when it goes in after this
+// buffer.
 bool ApplyFmWriteInBuffer(FmStream& stream, FmBuffer& buffer, int64_t dueFrame, uint8_t reg,
                           uint8_t value);
 

@@ -27,10 +27,15 @@ struct OfflineRender {
   FmBuffer buffer;
 };
 
-// Hands the chunk in progress to the file and starts the next one.
+// Hands the chunk in progress to the file and starts the next one. The stream starts the
+// emulator's latency before frame 0, so that a write due at 0 is heard there; those frames
+// before 0 are not kept.
 bool NextChunk(OfflineRender& render, int64_t endFrame) {
   FinishFmBuffer(render.stream, render.buffer);
-  if (!WriteWavFrames(render.wav, render.frames.data(), render.buffer.frameCount)) return false;
+  if (render.buffer.firstFrame >= 0 &&
+      !WriteWavFrames(render.wav, render.frames.data(), render.buffer.frameCount)) {
+    return false;
+  }
   const int count =
       static_cast<int>(std::min<int64_t>(endFrame - render.stream.renderedFrames, chunkFrames));
   render.buffer = BeginFmBuffer(render.stream, render.frames.data(), count);
@@ -48,10 +53,13 @@ bool RenderFmWritesToWav(const std::vector<FmRegisterWrite>& writes, int64_t end
     return false;
   }
   render.stream.emulator = CreateFmEmulator(fmSampleRate);
+  const int leadInFrames = std::min(FmEmulatorLatencyFrames(render.stream.emulator), chunkFrames);
+  render.stream.renderedFrames = -leadInFrames;
   // A WAV's sizes are 32-bit: a longer run is cut at the longest file they can describe.
   const int64_t endFrame = std::min(FrameAt(endNs), static_cast<int64_t>(wavMaxDataBytes / 4));
-  render.buffer = BeginFmBuffer(render.stream, render.frames.data(),
-                                static_cast<int>(std::min<int64_t>(endFrame, chunkFrames)));
+  render.buffer = BeginFmBuffer(
+      render.stream, render.frames.data(),
+      leadInFrames > 0 ? leadInFrames : static_cast<int>(std::min<int64_t>(endFrame, chunkFrames)));
   bool ok = true;
   for (const FmRegisterWrite& write : writes) {
     const int64_t frame = FrameAt(write.timeNs);

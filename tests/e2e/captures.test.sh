@@ -109,12 +109,13 @@ note_samples=$((key_off - key_on))
   x_fail "the recorded note is keyed on for $note_samples samples, not the song's 2 s"
 # The WAV rendered from the same writes: one sound up to any next note, from the key-on to
 # the key-off and the release's few milliseconds after it, with no silence inside (silence:
-# 100 frames within 8 of zero, as the pause test reads it).
+# 100 frames within 8 of zero, as the pause test reads it). The rate converter's filter
+# reaches up to a millisecond ahead of a note's first sample.
 "$x_tool_dir/capture_tool" runs "$x_work/recorded.raw" 0 "$(stat -c %s "$x_work/recorded.raw")" 100 8 \
   >"$x_work/recorded.runs"
 mapfile -t sounds < <(awk -v until="$next_on" '$1 == "sound" && $2 < until' "$x_work/recorded.runs")
 read -r _ sound_from sound_frames <<<"${sounds[0]:-}"
-((${#sounds[@]} == 1 && sound_from >= key_on && sound_from < key_on + rate / 100 &&
+((${#sounds[@]} == 1 && sound_from >= key_on - rate / 1000 && sound_from < key_on + rate / 100 &&
   sound_from + sound_frames >= key_off && sound_from + sound_frames < key_off + rate / 20)) ||
   x_fail "the WAV sounds in $(tr '\n' ' ' <"$x_work/recorded.runs"), the note keyed from sample $key_on to $key_off"
 awk -v hz="$note_hz" 'BEGIN { exit hz > 435 && hz < 445 ? 0 : 1 }' || x_fail "the recorded note is at $note_hz Hz, not A4"

@@ -84,7 +84,10 @@ TEST_P(EmulatorPitch, MatchesTheChipsFrequencyRelation) {
   ProgramSine(e, 4);
   KeyOn(e, 4, note.fNumber, note.block);
   const std::vector<int16_t> stereo = e.Render(fmSampleRate);
-  EXPECT_NEAR(MeasuredHz(LeftChannel(stereo), fmSampleRate), note.expectedHz, 0.2);
+  // The held note, past its onset (where the rate converter's filter rings ahead of it).
+  const std::vector<double> left = LeftChannel(stereo);
+  const std::vector<double> held(left.begin() + fmSampleRate / 10, left.end());
+  EXPECT_NEAR(MeasuredHz(held, fmSampleRate), note.expectedHz, 0.2);
   for (size_t i = 0; i < stereo.size() / 2; ++i)
     ASSERT_EQ(stereo[2 * i], stereo[2 * i + 1]) << "frame " << i;
 }
@@ -174,13 +177,62 @@ TEST_P(EmulatorCore, TheFirstNoteAfterARestStartsOnItsOwnSampleAsOnAChipNeverAtR
   const std::vector<int16_t> afterRest = Left(rested.Render(fmSampleRate / 10));
   const std::vector<int16_t> neverRested = Left(busy.Render(fmSampleRate / 10));
   const auto first = std::find_if(afterRest.begin(), afterRest.end(), [](int16_t s) { return s; });
-  EXPECT_LE(first - afterRest.begin(), 1) << "the note's first sound, frames after its write";
+  EXPECT_LE(first - afterRest.begin(), FmEmulatorLatencyFrames(rested.chip) + 1)
+      << "the note's first sound, frames after its write";
   // Sample for sample the same, but for the chip's least step: a released operator whose
   // F-number still runs gives -1 in its wave's negative half (Nuked keeps that quirk of the
   // die), and the rested chip's phases stood still while it was not emulated.
   ASSERT_EQ(afterRest.size(), neverRested.size());
   for (size_t i = 0; i < afterRest.size(); ++i) {
     ASSERT_NEAR(afterRest[i], neverRested[i], 1) << "frame " << i << " after the write";
+  }
+}
+
+// The game's reset, as it changes songs: every register from 0x01 to 0xF4 written 0.
+void ResetAsTheGameDoes(Emulator& e) {
+  for (int reg = 0x01; reg <= 0xF4; ++reg) e.Write(reg, 0);
+}
+
+// A song change: a loud chord sounding, then the reset and the new song's first note at one
+// frame. Against the same note started on a silent chip, the change may add only a short fade
+// of the chord, no step larger than the chord's own and no thump after it.
+TEST_P(EmulatorCore, ASongChangeFadesTheOldSoundOutWithoutAStepOrAThump) {
+  constexpr int changeFrame = fmSampleRate / 2;
+  const auto newSong = [](Emulator& e) {
+    ProgramSine(e, 0);
+    KeyOn(e, 0, 0x2AE, 5);
+  };
+  Emulator changed(GetParam());
+  for (int channel = 0; channel < 6; ++channel) {
+    ProgramSine(changed, channel);
+    KeyOn(changed, channel, 0x16B + 0x40 * channel, 2);
+  }
+  std::vector<double> withChange = LeftChannel(changed.Render(changeFrame));
+  ResetAsTheGameDoes(changed);
+  newSong(changed);
+  const std::vector<double> after = LeftChannel(changed.Render(fmSampleRate / 5));
+  withChange.insert(withChange.end(), after.begin(), after.end());
+
+  Emulator silent(GetParam());
+  std::vector<double> alone = LeftChannel(silent.Render(changeFrame));
+  ResetAsTheGameDoes(silent);
+  newSong(silent);
+  const std::vector<double> aloneAfter = LeftChannel(silent.Render(fmSampleRate / 5));
+  alone.insert(alone.end(), aloneAfter.begin(), aloneAfter.end());
+
+  double chordStep = 0.0;
+  for (int f = changeFrame / 2; f < changeFrame; ++f) {
+    chordStep = std::max(chordStep, std::fabs(withChange[f] - withChange[f - 1]));
+  }
+  double addedStep = 0.0;
+  for (int f = changeFrame - 100; f < changeFrame + fmSampleRate / 100; ++f) {
+    const double added = withChange[f] - alone[f];
+    addedStep = std::max(addedStep, std::fabs(added - (withChange[f - 1] - alone[f - 1])));
+  }
+  EXPECT_LE(addedStep, chordStep) << "chord's own largest step " << chordStep * 32768 << " LSB";
+  // From 10 ms after the change the fade is over: the new note sounds as it does alone.
+  for (size_t f = changeFrame + fmSampleRate / 100; f < withChange.size(); ++f) {
+    ASSERT_EQ(withChange[f], alone[f]) << "frame " << f - changeFrame << " after the change";
   }
 }
 

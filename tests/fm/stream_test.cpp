@@ -24,6 +24,13 @@ const std::vector<DueWrite> voiceAndNotes = {
     {2100, 0xA0, 0x81}, {2100, 0xB0, 0x31}, {3000, 0xB0, 0x11},
 };
 
+int LatencyFrames() {
+  FmEmulator* emulator = CreateFmEmulator(fmSampleRate);
+  const int latency = FmEmulatorLatencyFrames(emulator);
+  DestroyFmEmulator(emulator);
+  return latency;
+}
+
 // Renders the writes in buffers of one size, each write offered until its buffer comes.
 std::vector<int16_t> Render(const std::vector<DueWrite>& writes, int bufferFrames,
                             int totalFrames) {
@@ -63,21 +70,30 @@ TEST(FmStream, KeyOffAndKeyOnInOneBufferAreBothHeard) {
   std::vector<DueWrite> withoutRestrike = voiceAndNotes;
   withoutRestrike.erase(withoutRestrike.begin() + 11);
   const std::vector<int16_t> keyOffOnly = Render(withoutRestrike, 4096, 4000);
-  for (int f = 0; f < 1503; ++f) ASSERT_EQ(all[2 * f], keyOffOnly[2 * f]) << "frame " << f;
+  // The same up to where the rate converter's filter first reaches the restrike, its
+  // latency before it.
+  const int reachFrames = LatencyFrames();
+  for (int f = 0; f < 1503 - reachFrames; ++f) {
+    ASSERT_EQ(all[2 * f], keyOffOnly[2 * f]) << "frame " << f;
+  }
   int differing = 0;
   for (int f = 1503; f < 2100; ++f) differing += all[2 * f] != keyOffOnly[2 * f];
   EXPECT_GT(differing, 500);
-  // Nothing before the first key-on.
-  for (int f = 0; f < 700; ++f) ASSERT_EQ(all[2 * f], 0) << "frame " << f;
+  // Nothing before the first key-on (and the converter's reach ahead of it).
+  for (int f = 0; f < 700 - reachFrames; ++f) ASSERT_EQ(all[2 * f], 0) << "frame " << f;
   EXPECT_NE(all[2 * 702], 0);
 }
 
 TEST(FmStream, LateWritesGoInAtOnceInOrderAndEarlyOnesWait) {
   FmStream stream;
   stream.emulator = CreateFmEmulator(fmSampleRate);
+  // Each write goes in this long before it is due, to be heard on its frame.
+  const int latency = FmEmulatorLatencyFrames(stream.emulator);
+  EXPECT_GT(latency, 0);
   std::vector<int16_t> frames(2 * 256);
   FmBuffer first = BeginFmBuffer(stream, frames.data(), 256);
-  EXPECT_FALSE(ApplyFmWriteInBuffer(stream, first, 256, 0xB0, 0x32));  // the next buffer's
+  // The next buffer's.
+  EXPECT_FALSE(ApplyFmWriteInBuffer(stream, first, 256 + latency, 0xB0, 0x32));
   FinishFmBuffer(stream, first);
   EXPECT_EQ(stream.renderedFrames, 256);
 
@@ -86,10 +102,10 @@ TEST(FmStream, LateWritesGoInAtOnceInOrderAndEarlyOnesWait) {
   // Due long ago: rendered nothing more and applied at the buffer's start.
   EXPECT_TRUE(ApplyFmWriteInBuffer(stream, second, 3, 0x20, 0x21));
   EXPECT_EQ(second.filledFrames, 0);
-  EXPECT_TRUE(ApplyFmWriteInBuffer(stream, second, 300, 0x23, 0x21));
+  EXPECT_TRUE(ApplyFmWriteInBuffer(stream, second, 300 + latency, 0x23, 0x21));
   EXPECT_EQ(second.filledFrames, 44);
   // Due before the one just applied: it still comes after it.
-  EXPECT_TRUE(ApplyFmWriteInBuffer(stream, second, 290, 0x43, 0x00));
+  EXPECT_TRUE(ApplyFmWriteInBuffer(stream, second, 290 + latency, 0x43, 0x00));
   EXPECT_EQ(second.filledFrames, 44);
   FinishFmBuffer(stream, second);
   EXPECT_EQ(second.filledFrames, 256);

@@ -123,7 +123,6 @@ bool StartAudioOutput() {
     return false;
   }
   auto* out = new AudioOutput;
-  out->stream.emulator = CreateFmEmulator(fmSampleRate);
   SDL_AudioSpec wanted{};
   wanted.freq = fmSampleRate;
   wanted.format = AUDIO_S16SYS;
@@ -132,18 +131,24 @@ bool StartAudioOutput() {
   wanted.callback = FillAudio;
   wanted.userdata = out;
   SDL_AudioSpec obtained{};
-  // The rate, format and channels are the emulator's; SDL converts if the device differs.
-  out->device = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, SDL_AUDIO_ALLOW_SAMPLES_CHANGE);
+  // The format and channels are the emulator's, and SDL converts them if the device differs;
+  // the rate is the device's own, which the emulator's converter reaches far more cleanly.
+  out->device =
+      SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained,
+                          SDL_AUDIO_ALLOW_SAMPLES_CHANGE | SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
   RestoreStderr(savedStderr);
   if (out->device == 0) {
-    DestroyFmEmulator(out->stream.emulator);
     delete out;
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return false;
   }
+  const int rate = obtained.freq > 0 ? obtained.freq : fmSampleRate;
+  out->stream.emulator = CreateFmEmulator(rate);
   out->framesPerCallback = obtained.samples > 0 ? obtained.samples : deviceBufferFrames;
-  out->leadFrames = out->framesPerCallback + leadMarginNs * fmSampleRate / 1'000'000'000;
-  StartFmSampleClock(out->sampleClock, fmSampleRate, out->framesPerCallback);
+  // A write goes in the emulator's latency before it is due, and still in the future then.
+  out->leadFrames = out->framesPerCallback + leadMarginNs * rate / 1'000'000'000 +
+                    FmEmulatorLatencyFrames(out->stream.emulator);
+  StartFmSampleClock(out->sampleClock, rate, out->framesPerCallback);
   output = out;
   SDL_PauseAudioDevice(out->device, 0);
   return true;

@@ -129,12 +129,16 @@ void StopAfterWriteFailure(Session& session) {
   LetGo();
 }
 
+// The stream starts the emulator's latency before frame 0, and each write goes in that far
+// before its own frame, so that it is heard there; the frames before 0 are not kept.
 void RenderTo(Session& session, int64_t frame) {
   while (!session.wavFull && !session.failed && session.stream.renderedFrames < frame) {
-    const int count = static_cast<int>(
-        std::min<int64_t>(frame - session.stream.renderedFrames, renderChunkFrames));
+    const int64_t rendered = session.stream.renderedFrames;
+    const int64_t upTo = rendered < 0 ? std::min<int64_t>(frame, 0) : frame;
+    const int count = static_cast<int>(std::min<int64_t>(upTo - rendered, renderChunkFrames));
     FmBuffer buffer = BeginFmBuffer(session.stream, session.frames.data(), count);
     FinishFmBuffer(session.stream, buffer);
+    if (rendered < 0) continue;
     // A WAV's sizes are 32-bit: a very long recording keeps its VGM whole and its WAV cut.
     if (session.files.wavDataBytes + uint64_t{4} * count > wavMaxDataBytes) {
       session.wavFull = true;
@@ -142,6 +146,10 @@ void RenderTo(Session& session, int64_t frame) {
       StopAfterWriteFailure(session);
     }
   }
+}
+
+int64_t WriteFrame(const Session& session, int64_t timeNs) {
+  return FrameAt(timeNs) - FmEmulatorLatencyFrames(session.stream.emulator);
 }
 
 void Fail(Session& session, const std::string& error) {
@@ -171,6 +179,7 @@ void Open(Session& session) {
     return;
   }
   session.stream.emulator = CreateFmEmulator(fmSampleRate);
+  session.stream.renderedFrames = -FmEmulatorLatencyFrames(session.stream.emulator);
   AnnounceInTitle("recording to " + ShortPath(files.paths[0], LookUpEnvironment) + " and .vgm");
 }
 
@@ -204,7 +213,7 @@ void RunWriter() {
       if (!session.opened) Open(session);
       if (!session.failed) {
         for (const FmRegisterWrite& write : arrived) {
-          RenderTo(session, FrameAt(write.timeNs));
+          RenderTo(session, WriteFrame(session, write.timeNs));
           if (session.failed) break;
           FmEmulatorWrite(session.stream.emulator, write.reg, write.value);
           session.all.push_back(write);
