@@ -13,6 +13,7 @@
 #include "hosts/window/input/key_queue.h"
 #include "hosts/window/player/game_pause.h"
 #include "hosts/window/player/window_keys.h"
+#include "hosts/window/player/window_status.h"
 #include "hosts/window/stop_signals.h"
 #include "hosts/window/terminal.h"
 
@@ -34,6 +35,10 @@ void OpenWindowOrEnd(LoopState& state) {
     _exit(1);
   }
   ResetPointer();
+  // Once a run, as the first window opens: where to learn the window's keys.
+  static bool keysHinted = false;
+  if (!keysHinted) AnnounceInTitle("F1: keys");
+  keysHinted = true;
   WakeThroughSdl(true, wakeEventType);
   WantNextFrame(true);
   WakeKeyWaiter();
@@ -48,6 +53,11 @@ void ShowTextBox(const std::string& text) {
 }
 
 void HandleKeyDown(const SDL_KeyboardEvent& press, LoopState& state) {
+  // Escape closes the help as F1 does; the game, held paused under it, never hears of it.
+  if (press.keysym.sym == SDLK_ESCAPE && HelpShowing()) {
+    HideHelp();
+    return;
+  }
   const KeyDownResult result = TranslateKeyDown(press.keysym.sym, press.keysym.mod);
   const HandedFrame* shown = state.frameShown ? &state.shownFrame : nullptr;
   switch (result.meaning) {

@@ -17,6 +17,7 @@
 #include "hosts/window/host_seam.h"
 #include "hosts/window/input/controllers.h"
 #include "hosts/window/input/key_queue.h"
+#include "hosts/window/player/figures.h"
 #include "hosts/window/player/window_status.h"
 #include "hosts/window/stop_signals.h"
 #include "hosts/window/terminal.h"
@@ -67,6 +68,7 @@ int RunWindowHost(int (*game)()) {
     while (!state.gameEnded && TakeHostRequest(request, text)) HandleRequest(request, text, state);
     if (state.gameEnded) break;
     if (DisplayWindowIsOpen()) ServeWindowStatus();
+    if (DisplayWindowIsOpen()) ServeFigures();
     if (DisplayWindowIsOpen() && TakeHandedFrame(state.shownFrame)) {
       state.frameShown = true;
       ShowFrame(state.shownFrame, state.redraw);

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstring>
 
+#include "hosts/window/display/picture_filter.h"
 #include "machine/screen.h"
 
 CrispAxis CrispAxisFor(int sourceLength, int sharpScale, int outputLength) {
@@ -40,9 +41,10 @@ CrispAxis CrispAxisFor(int sourceLength, int sharpScale, int outputLength) {
 }
 
 void PrepareCrispScaler(CrispScaler& scaler, int pictureWidth, int pictureHeight, int columnScale,
-                        int rowScale) {
+                        int rowScale, bool scanlines) {
   if (scaler.width == pictureWidth && scaler.height == pictureHeight &&
-      scaler.columnScale == columnScale && scaler.rowScale == rowScale) {
+      scaler.columnScale == columnScale && scaler.rowScale == rowScale &&
+      scaler.rowShades.empty() != scanlines) {
     return;
   }
   // A fresh record, so that a smaller picture gives back what a larger one held.
@@ -54,6 +56,7 @@ void PrepareCrispScaler(CrispScaler& scaler, int pictureWidth, int pictureHeight
   scaler.columns = CrispAxisFor(screenWidth, columnScale, pictureWidth);
   scaler.rows = CrispAxisFor(screenHeight, rowScale, pictureHeight);
   for (std::vector<uint32_t>& row : scaler.expanded) row.resize(pictureWidth);
+  if (scanlines) scaler.rowShades = ScanlineShades(pictureHeight, screenHeight);
 }
 
 namespace {
@@ -89,24 +92,39 @@ void BlendRows(const uint32_t* __restrict upper, const uint32_t* __restrict lowe
   for (int x = 0; x < width; ++x) out[x] = BlendPixels(upper[x], lower[x], weight);
 }
 
+void ShadeRow(const uint32_t* __restrict row, uint32_t shade, uint32_t* __restrict out, int width) {
+  for (int x = 0; x < width; ++x) out[x] = ShadePixel(row[x], shade);
+}
+
+void ShadeRowInPlace(uint32_t* row, uint32_t shade, int width) {
+  for (int x = 0; x < width; ++x) row[x] = ShadePixel(row[x], shade);
+}
+
 }  // namespace
 
 void DrawCrisp(CrispScaler& scaler, const uint8_t* pixels, const uint32_t* colours,
                uint8_t* destination, int pitchBytes) {
   scaler.expandedRow[0] = scaler.expandedRow[1] = -1;
   const size_t rowBytes = static_cast<size_t>(scaler.width) * sizeof(uint32_t);
+  const bool shaded = !scaler.rowShades.empty();
   for (int y = 0; y < scaler.height; ++y) {
     auto* out =
         reinterpret_cast<uint32_t*>(destination + static_cast<std::ptrdiff_t>(y) * pitchBytes);
     const int sourceRow = scaler.rows.source[y];
     const uint32_t weight = scaler.rows.weight[y];
+    const uint32_t shade = shaded ? scaler.rowShades[y] : 256;
     const uint32_t* upper = ExpandedRow(scaler, sourceRow, pixels, colours);
     if (weight == 0) {
-      std::memcpy(out, upper, rowBytes);
+      if (shade == 256) {
+        std::memcpy(out, upper, rowBytes);
+      } else {
+        ShadeRow(upper, shade, out, scaler.width);
+      }
       continue;
     }
     // The slot this fills is the one not holding the upper row, which is the newer.
     const uint32_t* lower = ExpandedRow(scaler, sourceRow + 1, pixels, colours);
     BlendRows(upper, lower, weight, out, scaler.width);
+    if (shade != 256) ShadeRowInPlace(out, shade, scaler.width);
   }
 }

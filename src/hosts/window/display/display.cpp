@@ -94,6 +94,7 @@ bool WindowWithinScreens() {
 PictureStyle CurrentStyle() {
   PictureStyle style;
   style.integerScaling = displayStart.integerScaling;
+  style.filter = displayStart.filter;
   style.statusLine = (SDL_GetWindowFlags(display.window) & SDL_WINDOW_FULLSCREEN) != 0;
   return style;
 }
@@ -187,6 +188,10 @@ void ShowFrame(const HandedFrame& frame, bool windowChanged) {
   Present(windowChanged);
 }
 
+uint64_t PresentedFrames() {
+  return presentedFrameCount;
+}
+
 void RedrawDisplay() {
   if (display.window == nullptr || !display.haveFrame) return;
   Present(true);
@@ -202,6 +207,12 @@ void ToggleDisplayFullscreen() {
   const bool fullscreen = (SDL_GetWindowFlags(display.window) & SDL_WINDOW_FULLSCREEN) != 0;
   SDL_SetWindowFullscreen(display.window, fullscreen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
   RedrawDisplay();
+}
+
+const char* CycleDisplayFilter() {
+  displayStart.filter = NextPictureFilter(displayStart.filter);
+  RedrawDisplay();
+  return PictureFilterName(displayStart.filter);
 }
 
 bool ReadShownPicture(std::vector<uint8_t>& rgb, int& width, int& height) {

@@ -94,3 +94,12 @@ PicturePlan PlanPicture(int outputWidth, int outputHeight, bool integerScaling,
   }
   return plan;
 }
+
+PicturePlan FilteredPlan(const PicturePlan& plan, PictureFilter filter) {
+  PicturePlan filtered = plan;
+  if (filter == PictureFilter::Smooth) {
+    filtered.columnScale = filtered.rowScale = 1;
+    filtered.smooth = true;
+  }
+  return filtered;
+}

@@ -2,6 +2,8 @@
 // times as tall as wide), centred with black bars, and the sizes that keep it crisp.
 #pragma once
 
+#include "hosts/window/display/picture_filter.h"
+
 struct PixelRect {
   int x = 0;
   int y = 0;
@@ -45,9 +47,14 @@ struct PicturePlan {
 };
 PicturePlan PlanPicture(int outputWidth, int outputHeight, bool integerScaling, int maxTextureSide);
 
+// The plan as the filter draws it: smoothing bilinearly is a blow-up by 1 x 1 first.
+PicturePlan FilteredPlan(const PicturePlan& plan, PictureFilter filter);
+
 // How the window draws its picture, beyond the frame itself: whole blocks or the crisp fill,
-// and the window's status line over the picture or not (in full screen, where no title shows).
+// the filter, and the window's status line over the picture or not (in full screen, where no
+// title shows).
 struct PictureStyle {
   bool integerScaling = false;
+  PictureFilter filter = PictureFilter::Crisp;
   bool statusLine = false;
 };

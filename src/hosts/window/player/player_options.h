@@ -7,12 +7,15 @@
 #include <string>
 #include <vector>
 
+#include "hosts/window/display/picture_filter.h"
+
 struct PlayerOptions {
   bool fullscreen = false;
   int windowScale = 0;  // a multiple of 320 x 240; 0: the largest that fits the desktop
   int windowWidth = 0;  // an exact size instead, when not 0
   int windowHeight = 0;
   bool integerScaling = false;  // whole-number pixels with borders, not the smooth fill
+  PictureFilter filter = PictureFilter::Crisp;
   int volumePercent = 100;
   bool muted = false;
   bool pauseOnFocusLoss = true;
