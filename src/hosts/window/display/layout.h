@@ -30,6 +30,12 @@ int StartWindowScale(int usableWidth, int usableHeight);
 // does, so that even a 320 x 200 screen holds the whole window.
 PixelRect StartWindowSize(int usableWidth, int usableHeight);
 
+// A window of the size asked for, shrunk where it is larger than the usable desktop (less
+// room for a title bar, as StartWindowSize leaves), and centred on it: the usable area's
+// own origin counts. keepShape: shrunk at its own aspect (a multiple of 320 x 240 stays
+// 4:3), else each side on its own.
+PixelRect PlaceWindow(int width, int height, const PixelRect& usable, bool keepShape);
+
 // Whole-number scaling: every pixel of the screen becomes the same block of wide x high
 // output pixels, high the nearest whole number to 1.2 wide (exactly 4:3 at 5 x 6), the
 // largest that fits, centred; a window too small for 1 x 1 gets the letterbox instead.

@@ -72,7 +72,8 @@ bool PlaceStatusOverlay(const PixelRect& picture, StatusOverlay& overlay) {
 bool PlaceFiguresOverlay(const PixelRect& picture, StatusOverlay& overlay) {
   const std::string line = FiguresLine();
   if (line.empty() || picture.width <= 0 || picture.height <= 0) return false;
-  overlay.scale = std::max(1, picture.height / 200);
+  // Half the size of the game's text: a long line, for the curious, not for play.
+  overlay.scale = std::max(1, picture.height / 400);
   const int room = (picture.width / overlay.scale - 4 * border) / glyphSide;
   overlay.pixels = StatusLinePixels(line, room, overlay.width, overlay.height);
   overlay.x = picture.x + 2 * overlay.scale;
