@@ -26,8 +26,10 @@ struct CrispScaler {
   CrispAxis rows;
   std::vector<uint32_t> expanded[2];
   int expandedRow[2] = {-1, -1};
-  // Scan lines: each output row's brightness out of 256; empty for none.
+  // Scan lines: each output row's brightness out of 256, empty for none, and a row blended
+  // before it is shaded.
   std::vector<uint16_t> rowShades;
+  std::vector<uint32_t> blended;
 };
 
 // Ready for pictures of this size, blown up first by columnScale across and rowScale down
