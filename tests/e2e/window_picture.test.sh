@@ -37,6 +37,30 @@ geometry_until() {
   done
 }
 
+# The title tells where the keys are as the run starts, and no longer once that has run out.
+title_until() { # what the title must (or, with !, must not) hold
+  local deadline=$((SECONDS + 10))
+  until if [[ $1 == ! ]]; then [[ "$(x_title)" != *"$2"* ]]; else [[ "$(x_title)" == *"$1"* ]]; fi; do
+    ((SECONDS < deadline)) || x_fail "the title is '$(x_title)' after 10 s, waiting for: $*"
+    sleep 0.1
+  done
+}
+# Shift+F11 round the filters on a still screen: each draws a picture of its own, and crisp
+# comes back as it was.
+check_filters() {
+  local filter previous="$x_work/crisp.ppm"
+  grab "$previous"
+  for filter in smooth scanlines crisp; do
+    x_keys shift+F11
+    title_until "filter $filter"
+    sleep 0.2
+    grab "$x_work/$filter.ppm"
+    differs "$x_work/$filter.ppm" "$previous" || x_fail "the $filter filter draws the same picture as the one before"
+    previous="$x_work/$filter.ppm"
+  done
+  same "$x_work/crisp.ppm" "$previous" || x_fail "crisp again is not the crisp picture"
+}
+
 # --- a window asked larger than the screen lands on it
 for asked in BOUNCETRON_WINDOW_SCALE=16 BOUNCETRON_WINDOW_SCALE=4 BOUNCETRON_WINDOW_SIZE=1200x700; do
   x_game_start oversized HOME="$home" "$asked"
@@ -56,7 +80,16 @@ x_snap_until 20 "$x_work/full-menu.png" menu_on_item_1 || x_fail "no whole menu 
 stop_game
 
 x_game_start picture HOME="$home" BOUNCETRON_WINDOW_SIZE=640x480
+# The title tells where the keys are as the run starts (for three seconds, which giving the
+# window the focus may take up: looked at as soon as it shows), and no longer once that ran out.
+deadline=$((SECONDS + 20))
+until x_game_window=$(x_find_window) && [[ -n "$x_game_window" ]]; do
+  ((SECONDS < deadline)) || x_fail "no game window"
+  sleep 0.05
+done
+title_until "F1: keys"
 x_game_window_wait
+title_until ! "F1: keys"
 windowed=$(geometry)
 x_snap_until 20 "$x_work/menu.png" menu_on_item_1 || x_fail "no main menu"
 
@@ -70,21 +103,7 @@ x_snap_until 5 "$x_work/back.png" same "$x_work/menu.png" || x_fail "the window 
 x_note "F11 filled the ${screen_width}x$screen_height screen with the whole picture, and gave the window back"
 
 # --- the filters, each its own picture of the same screen
-grab "$x_work/crisp.ppm"
-previous="$x_work/crisp.ppm"
-for filter in smooth scanlines crisp; do
-  x_keys shift+F11
-  deadline=$((SECONDS + 5))
-  until [[ "$(x_title)" == *"filter $filter"* ]]; do
-    ((SECONDS < deadline)) || x_fail "no filter $filter announced: $(x_title)"
-    sleep 0.1
-  done
-  sleep 0.2
-  grab "$x_work/$filter.ppm"
-  differs "$x_work/$filter.ppm" "$previous" || x_fail "the $filter filter draws the same picture as the one before"
-  previous="$x_work/$filter.ppm"
-done
-same "$x_work/crisp.ppm" "$previous" || x_fail "crisp again is not the crisp picture"
+check_filters
 x_note "smooth and scanlines each drew a picture of their own, and crisp came back as it was"
 
 # --- the help over the name screen, whose Escape would end it
@@ -109,4 +128,12 @@ x_snap "$x_work/after.png"
 same "$x_work/after.png" "$x_work/names.png" || x_fail "the Escape that hid the help reached the game"
 [[ "$(x_title)" != *"(paused)"* ]] || x_fail "the game stays paused after the help: $(x_title)"
 x_note "F1 laid the keys over the picture, the game's screen unchanged under them; Escape took them off and the game never saw it"
+stop_game
+
+# --- the filters through a GL renderer too
+x_game_start gl HOME="$home" BOUNCETRON_WINDOW_SIZE=640x480 SDL_RENDER_DRIVER=opengl
+x_game_window_wait
+x_snap_until 20 "$x_work/menu.png" menu_on_item_1 || x_fail "no main menu through GL"
+check_filters
+x_note "through GL too"
 stop_game
