@@ -57,28 +57,32 @@ std::vector<uint32_t> StatusLinePixels(const std::string& text, int maxCharacter
   return TextBoxPixels({text}, maxCharacters, width, height);
 }
 
-bool PlaceStatusOverlay(const PixelRect& picture, StatusOverlay& overlay) {
-  const std::string line = WindowStatusLine();
+namespace {
+
+// One line in the picture's left corner, at the top or the bottom, each font pixel a block of
+// picture.height / rowsAFontPixel screen pixels (at least one).
+bool PlaceLine(const std::string& line, const PixelRect& picture, int rowsAFontPixel, bool atBottom,
+               StatusOverlay& overlay) {
   if (line.empty() || picture.width <= 0 || picture.height <= 0) return false;
-  // As large as the game's own text on the picture: one font pixel per screen pixel.
-  overlay.scale = std::max(1, picture.height / 200);
+  overlay.scale = std::max(1, picture.height / rowsAFontPixel);
   const int room = (picture.width / overlay.scale - 4 * border) / glyphSide;
   overlay.pixels = StatusLinePixels(line, room, overlay.width, overlay.height);
   overlay.x = picture.x + 2 * overlay.scale;
-  overlay.y = picture.y + 2 * overlay.scale;
+  overlay.y = atBottom ? picture.y + picture.height - (overlay.height + 2) * overlay.scale
+                       : picture.y + 2 * overlay.scale;
   return true;
 }
 
+}  // namespace
+
+bool PlaceStatusOverlay(const PixelRect& picture, StatusOverlay& overlay) {
+  // As large as the game's own text on the picture: one font pixel per screen pixel.
+  return PlaceLine(WindowStatusLine(), picture, 200, false, overlay);
+}
+
 bool PlaceFiguresOverlay(const PixelRect& picture, StatusOverlay& overlay) {
-  const std::string line = FiguresLine();
-  if (line.empty() || picture.width <= 0 || picture.height <= 0) return false;
   // Half the size of the game's text: a long line, for the curious, not for play.
-  overlay.scale = std::max(1, picture.height / 400);
-  const int room = (picture.width / overlay.scale - 4 * border) / glyphSide;
-  overlay.pixels = StatusLinePixels(line, room, overlay.width, overlay.height);
-  overlay.x = picture.x + 2 * overlay.scale;
-  overlay.y = picture.y + picture.height - (overlay.height + 2) * overlay.scale;
-  return true;
+  return PlaceLine(FiguresLine(), picture, 400, true, overlay);
 }
 
 bool PlaceHelpOverlay(const PixelRect& picture, StatusOverlay& overlay) {
