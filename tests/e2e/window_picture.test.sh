@@ -3,7 +3,8 @@
 # asked larger than the screen lands on it; full screen, from the start and by F11, fills the
 # screen with the whole picture and F11 gives the window back; the F1 help goes over the
 # picture and off it again without touching the game's screen, and the Escape that hides it
-# never reaches the game; each filter draws a picture of its own.
+# never reaches the game; F2 lays its figures over the picture and takes them off; each
+# filter draws a picture of its own, through the framebuffer and through GL.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/x_session.sh"
@@ -101,6 +102,13 @@ x_keys F11
 geometry_until "$windowed"
 x_snap_until 5 "$x_work/back.png" same "$x_work/menu.png" || x_fail "the window after full screen is not the menu"
 x_note "F11 filled the ${screen_width}x$screen_height screen with the whole picture, and gave the window back"
+
+# --- the figures go over the still menu and off it again
+x_keys F2
+x_snap_until 5 "$x_work/figures.png" differs "$x_work/menu.png" || x_fail "F2 showed no figures"
+x_keys F2
+x_snap_until 5 "$x_work/figures.png" same "$x_work/menu.png" || x_fail "F2 again left the figures on"
+x_note "F2 showed its figures over the picture and took them off"
 
 # --- the filters, each its own picture of the same screen
 check_filters
