@@ -65,7 +65,7 @@ int main(int argc, char** argv) {
   if (!options.fmCore.empty()) setenv("BOUNCETRON_FM_CORE", options.fmCore.c_str(), 1);
 
   SetDisplayStart(DisplayStart{options.fullscreen, options.windowScale, options.windowWidth,
-                               options.windowHeight, options.integerScaling});
+                               options.windowHeight, options.integerScaling, options.filter});
   SetSoundVolume(options.volumePercent);
   SetSoundMuted(options.muted);
   SetPauseOnFocusLoss(options.pauseOnFocusLoss);

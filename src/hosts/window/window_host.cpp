@@ -18,6 +18,7 @@
 #include "hosts/window/input/controllers.h"
 #include "hosts/window/input/key_queue.h"
 #include "hosts/window/player/settings_keeping.h"
+#include "hosts/window/player/figures.h"
 #include "hosts/window/player/window_status.h"
 #include "hosts/window/stop_signals.h"
 #include "hosts/window/terminal.h"
@@ -69,6 +70,7 @@ int RunWindowHost(int (*game)()) {
     if (state.gameEnded) break;
     if (DisplayWindowIsOpen()) ServeWindowStatus();
     ServeSettingsKeeping(false);
+    if (DisplayWindowIsOpen()) ServeFigures();
     if (DisplayWindowIsOpen() && TakeHandedFrame(state.shownFrame)) {
       state.frameShown = true;
       ShowFrame(state.shownFrame, state.redraw);

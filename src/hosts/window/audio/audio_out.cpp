@@ -178,3 +178,8 @@ void StopAudioOutput() {
   output = nullptr;
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
+
+double AudioLeadMs() {
+  if (output == nullptr) return -1;
+  return static_cast<double>(output->leadFrames) * 1000.0 / fmSampleRate;
+}

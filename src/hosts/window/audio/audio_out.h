@@ -16,3 +16,7 @@ void QueueAudioRegisterWrite(uint8_t reg, uint8_t value);
 void QueueAudioHold(bool held, int64_t steadyNs);
 
 void StopAudioOutput();
+
+// Main thread: the sound's latency, from a register write to its place in the device's
+// stream (the lead, one device buffer and a margin), in milliseconds; -1 with no sound.
+double AudioLeadMs();

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "build_settings.h"
+#include "hosts/window/input/key_help.h"
 #include "hosts/window/input/key_map.h"
 
 namespace {
@@ -59,6 +60,11 @@ std::string TakeWindowSize(const std::string& value, PlayerOptions& options) {
   return "";
 }
 
+std::string TakeFilter(const std::string& value, PlayerOptions& options) {
+  if (!PictureFilterFromName(value, options.filter)) return " takes crisp, smooth or scanlines";
+  return "";
+}
+
 std::string TakeVolume(const std::string& value, PlayerOptions& options) {
   if (!ParseWhole(value, 0, 100, options.volumePercent)) {
     return " takes a whole number from 0 to 100";
@@ -88,6 +94,10 @@ const PlayerOption optionTable[] = {
      "screen pixels, with black borders, instead of filling the\n"
      "window (crisp either way)",
      OptionKind::Switch, &PlayerOptions::integerScaling, true, nullptr},
+    {"filter", "NAME", "BOUNCETRON_FILTER",
+     "draw the picture crisp (the default), smooth, or with\n"
+     "scanlines darkening the seams between the game's rows",
+     OptionKind::Value, nullptr, false, TakeFilter},
     {"volume", "PERCENT", "BOUNCETRON_VOLUME", "the volume to start with, 0 to 100 (default 100)",
      OptionKind::Value, nullptr, false, TakeVolume},
     {"mute", nullptr, "BOUNCETRON_MUTE", "start with the sound muted", OptionKind::Switch,
@@ -169,7 +179,7 @@ std::string HelpText() {
           "bouncetron(6) tells how to move the keys there too.\n";
   text += "\nKeys of the window, which the game itself never reads:\n";
   for (const WindowKey& windowKey : windowKeys) {
-    text += Column(windowKey.keysShown, keyColumnWidth) + windowKey.whatItDoes + "\n";
+    text += Column(WindowKeyShownAs(windowKey), keyColumnWidth) + windowKey.whatItDoes + "\n";
   }
   return text;
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "hosts/window/player/settings_file.h"
+#include "hosts/window/display/picture_filter.h"
 
 struct PlayerOptions {
   bool fullscreen = false;
@@ -15,6 +16,7 @@ struct PlayerOptions {
   int windowWidth = 0;  // an exact size instead, when not 0
   int windowHeight = 0;
   bool integerScaling = false;  // whole-number pixels with borders, not the smooth fill
+  PictureFilter filter = PictureFilter::Crisp;
   int volumePercent = 100;
   bool muted = false;
   bool pauseOnFocusLoss = true;

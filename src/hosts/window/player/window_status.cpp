@@ -93,7 +93,7 @@ void ServeWindowStatus() {
   SDL_SetWindowTitle(window, title.c_str());
   shownTitle = title;
   // In full screen the line is drawn over the picture: a paused game sends no new frames.
-  if ((SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0) RedrawDisplay();
+  if (DisplayIsFullscreen()) RedrawDisplay();
 }
 
 std::string WindowStatusLine() {
