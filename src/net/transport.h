@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "net/channels.h"
+#include "net/session.h"  // NetChannel
 
 inline constexpr uint16_t defaultNetPort = 27960;
 
