@@ -22,6 +22,11 @@ void Flatten(const NetPicture& picture, uint8_t* raw) {
 struct ZstdContexts {
   ZSTD_CCtx* compress = ZSTD_createCCtx();
   ZSTD_DCtx* decompress = ZSTD_createDCtx();
+  ZstdContexts() {
+    ZSTD_CCtx_setParameter(compress, ZSTD_c_compressionLevel, compressionLevel);
+    // four bytes a picture, so that a damaged one is refused rather than shown
+    ZSTD_CCtx_setParameter(compress, ZSTD_c_checksumFlag, 1);
+  }
   ~ZstdContexts() {
     ZSTD_freeCCtx(compress);
     ZSTD_freeDCtx(decompress);
@@ -41,8 +46,8 @@ void EncodePictureDelta(const NetPicture* base, const NetPicture& now, std::vect
     for (size_t i = 0; i < rawBytes; ++i) raw[i] ^= baseRaw[i];
   }
   out.resize(ZSTD_compressBound(rawBytes));
-  const size_t written = ZSTD_compressCCtx(Contexts().compress, out.data(), out.size(), raw.data(),
-                                           rawBytes, compressionLevel);
+  const size_t written =
+      ZSTD_compress2(Contexts().compress, out.data(), out.size(), raw.data(), rawBytes);
   out.resize(ZSTD_isError(written) ? 0 : written);
 }
 
