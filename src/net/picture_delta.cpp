@@ -26,6 +26,8 @@ struct ZstdContexts {
     ZSTD_CCtx_setParameter(compress, ZSTD_c_compressionLevel, compressionLevel);
     // four bytes a picture, so that a damaged one is refused rather than shown
     ZSTD_CCtx_setParameter(compress, ZSTD_c_checksumFlag, 1);
+    // a picture fits a 128 KiB window: a peer's frame asking for more is refused, not obeyed
+    ZSTD_DCtx_setParameter(decompress, ZSTD_d_windowLogMax, 17);
   }
   ~ZstdContexts() {
     ZSTD_freeCCtx(compress);

@@ -106,6 +106,8 @@ TEST(Messages, HostileContentIsRefused) {
       {8, 0xFF, 0x0F, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xB0, 1},  // 4095 claimed, one there
       // a step that carries the stamp past the largest time
       {8, 1, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F, 1, 0xB0, 1},
+      // a stamp before the host's start
+      {8, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0x80, 0, 0xB0, 1},
       // a step of more than 64 bits
       {8,    1,    0,    0,    0,    0,    0,    0,    0,    0,    0, 0xFF,
        0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F, 0xB0, 1},
