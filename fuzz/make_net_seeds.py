@@ -3,10 +3,12 @@
 
 Usage: make_net_seeds.py CORPUS_DIR
 net-packet: one message of each kind as it crosses the network, and a few just outside a
-limit. match-file: short match files (docs/match-format.md), whole and cut.
+limit, and a whole picture's payload (made with the zstd command). match-file: short match
+files (docs/match-format.md), whole and cut.
 """
 import hashlib
 import struct
+import subprocess
 import sys
 from pathlib import Path
 
@@ -68,6 +70,12 @@ def main():
     (packets / "welcome").write_bytes(b"BTNH" + bytes([1, 2]) + bytes(32) + bytes([1]) + bytes(32))
     (packets / "refusal").write_bytes(b"BTNH" + bytes([1, 3, 1]))
     (packets / "keys-too-many").write_bytes(bytes([1, 65]) + bytes([1]) + b"w")
+    # a court: the graphics screen, a palette, a top and a bottom line
+    picture = bytes([1]) + bytes(i % 64 for i in range(768)) + bytes(
+        15 if i // 320 in (0, 199) else 0 for i in range(64000))
+    (packets / "picture-payload").write_bytes(
+        subprocess.run(["zstd", "-q", "-1", "--check", "-c"], input=picture,
+                       capture_output=True, check=True).stdout)
 
     rally = [(0, all_messages["picture-whole"]), (5000, all_messages["fm"]),
              (16_000_000, all_messages["picture-delta"]), (20_000_000, all_messages["paused"]),
