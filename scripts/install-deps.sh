@@ -8,7 +8,7 @@
 # missing packages and the command that installs them, and fails.
 set -euo pipefail
 
-play_packages=(cmake g++ make pkg-config libsdl2-dev libadplug-dev libpng-dev)
+play_packages=(cmake g++ make pkg-config libsdl2-dev libadplug-dev libpng-dev libenet-dev libsodium-dev libzstd-dev)
 # clang and its runtime: the fuzzing; xvfb to xfonts-base: the real window on a private X
 # screen (SDL's X11 message box needs the core X fonts); man-db: the manual pages' check;
 # build-essential to appstream: the Debian package, built and checked.

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "hosts/window/child_processes.h"
+#include "hosts/window/net/net_play.h"
 #include "hosts/window/player/recording.h"
 #include "hosts/window/terminal.h"
 
@@ -39,6 +40,7 @@ void InstallStopSignals() {
 
 void EndAtOnce() {
   FinishRecordings();
+  StopNetPlay();
   EndChildProcesses();
   RestoreTerminal();
   std::fflush(stdout);

@@ -11,6 +11,7 @@
 
 #include "build_settings.h"
 #include "hosts/window/input/key_map.h"
+#include "hosts/window/player/net_options.h"
 
 namespace {
 
@@ -112,6 +113,21 @@ const PlayerOption optionTable[] = {
      &PlayerOptions::pauseOnFocusLoss, false, nullptr},
     {"fm-core", "NAME", "BOUNCETRON_FM_CORE", "the emulation of the FM chip: nuked or mame",
      OptionKind::Value, nullptr, false, TakeFmCore},
+    {"host", "[PORT]", nullptr,
+     "let another player join this game over the network, on UDP\n"
+     "PORT (default 27960, 0 any free one); it tells how to join",
+     OptionKind::Words, nullptr, false, TakeHostWords},
+    {"join", "ADDRESS[:PORT] CODE", nullptr,
+     "play the left paddle of the game hosted at ADDRESS, with the\n"
+     "player's code the host gave",
+     OptionKind::Words, nullptr, false, TakeJoinWords},
+    {"watch", "ADDRESS[:PORT] CODE", nullptr,
+     "watch the game hosted at ADDRESS, with the watchers' code", OptionKind::Words, nullptr, false,
+     TakeWatchWords},
+    {"record-match", "FILE", nullptr, "record the match, picture and sound, into FILE (new)",
+     OptionKind::Value, nullptr, false, TakeRecordMatch},
+    {"play-match", "FILE", nullptr, "play back a recorded match from FILE", OptionKind::Value,
+     nullptr, false, TakePlayMatch},
     {"help", nullptr, nullptr, "show this help and leave", OptionKind::Help, nullptr, false,
      nullptr},
     {"version", nullptr, nullptr, "show the version and leave", OptionKind::Version, nullptr, false,
@@ -127,8 +143,9 @@ std::vector<option> GetoptTable() {
   std::vector<option> table;
   for (size_t i = 0; i < std::size(optionTable); ++i) {
     const PlayerOption& entry = optionTable[i];
-    table.push_back({entry.name, entry.argument != nullptr ? required_argument : no_argument,
-                     nullptr, firstOptionId + static_cast<int>(i)});
+    const bool valued = entry.argument != nullptr && entry.kind != OptionKind::Words;
+    table.push_back({entry.name, valued ? required_argument : no_argument, nullptr,
+                     firstOptionId + static_cast<int>(i)});
   }
   table.push_back({nullptr, 0, nullptr, 0});
   return table;
@@ -217,13 +234,22 @@ OptionsResult ParsePlayerOptions(int argc, char** argv, const char* (*lookup)(co
   optind = 0;  // glibc: start afresh, whatever an earlier parse left behind
   opterr = 0;  // the messages below name the program and the option the player typed
   const std::vector<option> longOptions = GetoptTable();
+  const PlayerOption* takingWords = nullptr;
   for (;;) {
     const int previous = optind > 0 ? optind : 1;
-    // "+": no permuting, so argv[previous] is the option just read; ":": a missing value is
-    // told apart from an unknown option.
-    const int id = getopt_long(argc, argv, "+:h", longOptions.data(), nullptr);
+    // "-": no permuting, each word in its place, so argv[previous] is the option just read;
+    // ":": a missing value is told apart from an unknown option.
+    const int id = getopt_long(argc, argv, "-:h", longOptions.data(), nullptr);
     if (id == -1) break;
     const std::string typed = previous < argc ? argv[previous] : "";
+    if (id == 1) {
+      const std::string word = optarg != nullptr ? optarg : "";
+      if (takingWords == nullptr) return Bad("unexpected argument '" + word + "'");
+      const std::string wrong = takingWords->applyValue(word, options);
+      if (!wrong.empty()) return Bad(std::string("--") + takingWords->name + wrong);
+      continue;
+    }
+    takingWords = nullptr;
     if (id == ':') return Bad(typed + " needs a value");
     if (id == '?') return Bad("unknown option '" + typed + "'");
     if (id == helpShortId) return {OptionsOutcome::ShowAndExit, HelpText()};
@@ -236,6 +262,10 @@ OptionsResult ParsePlayerOptions(int argc, char** argv, const char* (*lookup)(co
       case OptionKind::Switch:
         options.*entry.switchField = entry.switchValue;
         break;
+      case OptionKind::Words:
+        takingWords = &entry;
+        entry.applyValue("", options);
+        break;
       case OptionKind::Value: {
         const std::string value = optarg != nullptr ? optarg : "";
         const std::string wrong = entry.applyValue(value, options);
@@ -247,5 +277,7 @@ OptionsResult ParsePlayerOptions(int argc, char** argv, const char* (*lookup)(co
     }
   }
   if (optind < argc) return Bad("unexpected argument '" + std::string(argv[optind]) + "'");
+  const std::string netWrong = CheckNetOptions(options);
+  if (!netWrong.empty()) return Bad(netWrong);
   return {};
 }

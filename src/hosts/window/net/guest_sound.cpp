@@ -1,0 +1,78 @@
+// The guest's jitter buffer for the host's FM register writes.
+#include "hosts/window/net/guest_sound.h"
+
+#include <algorithm>
+
+namespace {
+
+// The key-on bit of the nine channels' block and frequency registers.
+constexpr uint8_t firstKeyOnReg = 0xB0;
+constexpr uint8_t lastKeyOnReg = 0xB8;
+constexpr uint8_t keyOnBit = 0x20;
+// A write later than this for its place belongs to a backlog: it sets the chip's state but
+// starts no note, so a stream catching up is not heard as every note at once.
+constexpr int64_t backlogNs = 150'000'000;
+
+bool IsKeyOnReg(uint8_t reg) {
+  return reg >= firstKeyOnReg && reg <= lastKeyOnReg;
+}
+
+}  // namespace
+
+void NoteHostHeard(GuestSound& sound, int64_t localNowNs) {
+  sound.lastHeardNs = localNowNs;
+}
+
+void TakeHostFmWrites(GuestSound& sound, std::span<const FmRegisterWrite> writes,
+                      int64_t localNowNs) {
+  NoteHostHeard(sound, localNowNs);
+  for (const FmRegisterWrite& write : writes) {
+    const int64_t offset = localNowNs - write.timeNs;
+    // The quickest arrival is the one least delayed by the network: the others wait for its
+    // place. After a stall the stream is anchored afresh, rather than played behind for good.
+    if (!sound.anchored || sound.stalled) {
+      sound.offsetNs = offset;
+      sound.anchored = true;
+      sound.stalled = false;
+    } else if (offset < sound.offsetNs) {
+      sound.offsetNs = offset;
+    }
+    FmRegisterWrite local = write;
+    local.timeNs = write.timeNs + sound.offsetNs + guestJitterNs;
+    if (local.timeNs < localNowNs) {
+      ++sound.lateWrites;
+      if (localNowNs - local.timeNs > backlogNs && IsKeyOnReg(local.reg)) {
+        local.value = static_cast<uint8_t>(local.value & ~keyOnBit);
+      }
+      local.timeNs = localNowNs;
+    }
+    // Never before the one ahead of it: the chip takes them in order.
+    if (!sound.pending.empty()) local.timeNs = std::max(local.timeNs, sound.pending.back().timeNs);
+    if (sound.pending.size() >= guestPendingLimit) {
+      sound.values[sound.pending.front().reg] = sound.pending.front().value;
+      sound.pending.pop_front();
+    }
+    sound.pending.push_back(local);
+  }
+}
+
+void ReleaseDueFmWrites(GuestSound& sound, int64_t localNowNs, int64_t aheadNs,
+                        std::vector<FmRegisterWrite>& due) {
+  due.clear();
+  while (!sound.pending.empty() && sound.pending.front().timeNs <= localNowNs + aheadNs) {
+    const FmRegisterWrite write = sound.pending.front();
+    sound.pending.pop_front();
+    sound.values[write.reg] = write.value;
+    due.push_back(write);
+  }
+  const bool quiet = localNowNs - sound.lastHeardNs > guestStallNs;
+  if (!quiet || sound.stalled || !sound.anchored || !sound.pending.empty() || sound.hostPaused) {
+    return;
+  }
+  sound.stalled = true;
+  for (int reg = firstKeyOnReg; reg <= lastKeyOnReg; ++reg) {
+    const auto value = static_cast<uint8_t>(sound.values[reg] & ~keyOnBit);
+    sound.values[reg] = value;
+    due.push_back(FmRegisterWrite{localNowNs, static_cast<uint8_t>(reg), value});
+  }
+}
