@@ -15,6 +15,9 @@ play_packages=(cmake g++ make pkg-config libsdl2-dev libadplug-dev libpng-dev li
 test_packages=(libgtest-dev libbenchmark-dev clang libclang-rt-14-dev xvfb xauth xdotool
   x11-utils imagemagick sox desktop-file-utils xfonts-base man-db build-essential debhelper
   lintian appstream)
+# iproute2, vde2, nftables: the network play's tests between namespaces, with delay, loss and
+# partitions.
+test_packages+=(iproute2 vde2 nftables)
 
 case "${1:-}" in
   play) packages=("${play_packages[@]}") ;;

@@ -76,7 +76,8 @@ bool DecodeKeys(Cursor& in, NetMessage& message) {
 bool DecodeFmWrites(Cursor& in, NetMessage& message) {
   const size_t count = in.Little(2);
   int64_t timeNs = static_cast<int64_t>(in.Little(8));
-  if (!in.ok || count == 0 || count > netMaxFmWritesPerMessage) return false;
+  // stamps count from the host's start, so none is below zero
+  if (!in.ok || count == 0 || count > netMaxFmWritesPerMessage || timeNs < 0) return false;
   // each write takes at least three bytes: refuse a count the message cannot hold
   if (in.Left() < count * 3) return false;
   message.fmWrites.reserve(count);
