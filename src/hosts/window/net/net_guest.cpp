@@ -57,6 +57,9 @@ struct GuestState {
   NetStats stats;
 };
 
+// Never destroyed: the process may end on another thread while this one still streams.
+GuestState& guestState = *new GuestState;
+
 int64_t NowNs() {
   return FmTapNowNs();
 }
@@ -204,7 +207,10 @@ int Stream(GuestState& g) {
          i < eventsPerTurn && ServiceNet(g.link.transport, i == 0 ? serviceWaitMs : 0, event);
          ++i) {
       const int64_t now = NowNs();
-      if (event.kind == NetEventKind::Disconnected) return HostGone(g, "the host left the game");
+      if (event.kind == NetEventKind::Disconnected) {
+        return HostGone(
+            g, g.silent ? "the connection to the host is lost for good" : "the host left the game");
+      }
       if (event.kind != NetEventKind::Received) continue;
       NoteHostHeard(g.sound, now);
       NetMessage message;
@@ -244,7 +250,7 @@ int RunNetGuest() {
   std::string error;
   NetTransport* transport = ConnectNet(start.host, start.port, error);
   if (transport == nullptr) return Fail(error);
-  auto& g = *new GuestState;  // kept to the end: the window may read its screen as it closes
+  GuestState& g = guestState;
   g.link.transport = transport;
   NetEvent event;
   if (!WaitForEvent(transport, NowNs() + connectLimitNs, event) ||

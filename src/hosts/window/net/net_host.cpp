@@ -119,6 +119,8 @@ void PlayerGone(NetHost& h, const char* why) {
   if (!GamePaused()) {
     SetPaused(PauseReason::Key, true);
     h.pausedForPlayer = true;
+    // A game asleep in a key wait comes round to the pause at once.
+    WakeKeyWaiter();
   }
   SetStandingStatus(std::string(why) + " - Pause plays on alone; they may join again");
 }
