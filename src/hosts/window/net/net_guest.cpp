@@ -26,7 +26,8 @@ constexpr int64_t connectLimitNs = 5000 * msNs;
 // Room for the host's slowed-down answer after wrong tries.
 constexpr int64_t answerLimitNs = 40'000 * msNs;
 constexpr int64_t keepAlivePeriodNs = 200 * msNs;
-constexpr int64_t silenceNs = 3000 * msNs;
+// Keep-alives go every 200 ms, so a live link is never this quiet; told well within 3 s.
+constexpr int64_t silenceNs = 2000 * msNs;
 // The chip is given its writes this far ahead of their place, so the sound device has them.
 constexpr int64_t soundAheadNs = 20 * msNs;
 // The window tells that the host has gone for this long before the guest ends.

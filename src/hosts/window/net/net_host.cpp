@@ -28,7 +28,8 @@ constexpr int64_t msNs = 1'000'000;
 constexpr int64_t picturePeriodNs = 1'000'000'000 / 60;  // as often as a monitor presents
 constexpr int64_t idlePicturePeriodNs = 250 * msNs;      // kept fresh for whoever joins next
 constexpr int64_t keepAlivePeriodNs = 200 * msNs;
-constexpr int64_t silenceNs = 3000 * msNs;
+// Keep-alives go every 200 ms, so a live link is never this quiet; told well within 3 s.
+constexpr int64_t silenceNs = 2000 * msNs;
 constexpr int64_t handshakeLimitNs = 5000 * msNs;
 // A hello held back for its address's slowed-down answer waits at most this long.
 constexpr int64_t heldHelloLimitNs = longestWrongTryWaitNs + handshakeLimitNs;
