@@ -10,6 +10,8 @@
 #include "hosts/window/display/display.h"
 #include "hosts/window/environment.h"
 #include "hosts/window/input/controllers.h"
+#include "hosts/window/net/match_playback.h"
+#include "hosts/window/net/match_recording.h"
 #include "hosts/window/net/net_guest.h"
 #include "hosts/window/net/net_host.h"
 #include "hosts/window/net/net_play.h"
@@ -55,7 +57,13 @@ int main(int argc, char** argv) {
     SetNetGuestStart(start);
     // The guest's first controller plays the left paddle, as W, X and S do.
     SetFirstControllerSlot(1);
+    SetGameRunsHere(false);
     run = RunNetGuest;
+  }
+  if (!options.playMatch.empty()) {
+    SetMatchToPlay(options.playMatch);
+    SetGameRunsHere(false);
+    run = RunMatchPlayback;
   }
   if (options.netHost &&
       !StartNetHost(options.netPort >= 0 ? static_cast<uint16_t>(options.netPort) : defaultNetPort,
@@ -63,6 +71,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "bouncetron: %s\n", error.c_str());
     StopWindowHost();
     return 1;
+  }
+  if (!options.recordMatch.empty()) {
+    RecordMatchFrom(options.recordMatch);
+    StartNetStream();
   }
   if (!StartAudioOutput()) {
     std::fputs("bouncetron: no sound device, so the game runs silent\n", stderr);

@@ -20,6 +20,7 @@ enum class KeyDownMeaning : uint8_t {
   VolumeUp,
   Screenshot,
   ToggleRecording,
+  ToggleMatchRecording,
 };
 
 // A press that stands for a window key: the key, and the modifier that must be held with it
@@ -62,6 +63,9 @@ inline constexpr WindowKey windowKeys[] = {
     {"Shift+F12",
      "start and stop recording the music as WAV and VGM, into the music folder",
      {{{SDLK_F12, KMOD_SHIFT, KeyDownMeaning::ToggleRecording, "Shift+F12"}}}},
+    {"Ctrl+F12",
+     "start and stop recording the match, picture and sound, into the videos folder",
+     {{{SDLK_F12, KMOD_CTRL, KeyDownMeaning::ToggleMatchRecording, "Ctrl+F12"}}}},
 };
 
 struct KeyDownResult {

@@ -33,8 +33,9 @@ void StartFmTap() {
 }
 
 void TapFmWrite(uint8_t reg, uint8_t value) {
-  if (!tap.on.load(std::memory_order_relaxed)) return;
+  // Kept even with no stream going, for a match recording started later by its key.
   tap.latestValues[reg].store(value, std::memory_order_relaxed);
+  if (!tap.on.load(std::memory_order_relaxed)) return;
   const uint32_t head = tap.head.load(std::memory_order_relaxed);
   if (head - tap.tail.load(std::memory_order_acquire) >= ringCapacity) {
     tap.overflowed.store(true, std::memory_order_release);

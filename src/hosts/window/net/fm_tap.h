@@ -11,7 +11,7 @@
 // Network thread, before the first tap: from now on the writes are kept for it.
 void StartFmTap();
 
-// Game thread, for every write: one relaxed load when no network play is going on.
+// Game thread, for every write: a relaxed store and load when no stream is going on.
 void TapFmWrite(uint8_t reg, uint8_t value);
 
 // Network thread: the writes since the last take, in order, their times on the steady clock.

@@ -26,17 +26,19 @@ void NoteHostHeard(GuestSound& sound, int64_t localNowNs) {
 void TakeHostFmWrites(GuestSound& sound, std::span<const FmRegisterWrite> writes,
                       int64_t localNowNs) {
   NoteHostHeard(sound, localNowNs);
+  if (writes.empty()) return;
+  // At the start, and after a stall, the stream is anchored on the newest write, rather than
+  // played behind for good: what came before it is a backlog, played at once without its
+  // key-ons.
+  if (!sound.anchored || sound.stalled) {
+    sound.offsetNs = localNowNs - writes.back().timeNs;
+    sound.anchored = true;
+    sound.stalled = false;
+  }
   for (const FmRegisterWrite& write : writes) {
-    const int64_t offset = localNowNs - write.timeNs;
     // The quickest arrival is the one least delayed by the network: the others wait for its
-    // place. After a stall the stream is anchored afresh, rather than played behind for good.
-    if (!sound.anchored || sound.stalled) {
-      sound.offsetNs = offset;
-      sound.anchored = true;
-      sound.stalled = false;
-    } else if (offset < sound.offsetNs) {
-      sound.offsetNs = offset;
-    }
+    // place.
+    sound.offsetNs = std::min(sound.offsetNs, localNowNs - write.timeNs);
     FmRegisterWrite local = write;
     local.timeNs = write.timeNs + sound.offsetNs + guestJitterNs;
     if (local.timeNs < localNowNs) {

@@ -10,6 +10,7 @@
 #include "hosts/window/input/key_queue.h"
 #include "hosts/window/net/fm_tap.h"
 #include "hosts/window/net/guest_keys.h"
+#include "hosts/window/net/match_recording.h"
 #include "hosts/window/net/net_link.h"
 #include "hosts/window/net/net_stats.h"
 #include "hosts/window/net/picture_tap.h"
@@ -335,8 +336,9 @@ void SendPictureTo(NetHost& h, HostPeer& peer, const SentPicture& now, int64_t n
   if (SendNetMessage(peer.link, NetChannel::Picture, message)) ++h.stats.pictures;
 }
 
-void ServePictures(NetHost& h, int64_t now) {
-  bool anyone = false;
+// True when a fresh picture was taken this turn.
+bool ServePictures(NetHost& h, int64_t now) {
+  bool anyone = MatchRecordingWanted();
   for (const HostPeer& peer : h.peers) anyone = anyone || (peer.state == PeerState::Ready);
   if (now - h.lastPictureNs >= (anyone ? picturePeriodNs : idlePicturePeriodNs)) {
     h.lastPictureNs = now;
@@ -350,7 +352,7 @@ void ServePictures(NetHost& h, int64_t now) {
     slot.picture = taken;
     h.haveAny = true;
   }
-  if (!h.haveAny) return;
+  if (!h.haveAny) return false;
   const SentPicture& newest = h.history[(h.nextSequence - 1) % pictureHistory];
   for (HostPeer& peer : h.peers) {
     if (peer.state != PeerState::Ready || peer.silent) continue;
@@ -361,12 +363,10 @@ void ServePictures(NetHost& h, int64_t now) {
       SendPictureTo(h, peer, newest, now);
     }
   }
+  return fresh;
 }
 
-void ServeSound(NetHost& h) {
-  std::vector<FmRegisterWrite> writes;
-  bool overflowed = false;
-  TakeTappedFmWrites(writes, overflowed);
+void ServeSound(NetHost& h, const std::vector<FmRegisterWrite>& writes, bool overflowed) {
   for (HostPeer& peer : h.peers) {
     if (peer.state != PeerState::Ready) continue;
     if (overflowed || peer.silent) peer.needsChipState = true;
@@ -424,24 +424,42 @@ void ServeStats(NetHost& h, int64_t now) {
 }
 
 void RunNetHost(NetHost& h) {
+  std::vector<FmRegisterWrite> writes;
   while (!stopRequested.load()) {
     NetEvent event;
+    if (h.transport == nullptr) {
+      // Only recording: nothing listens.
+      std::this_thread::sleep_for(std::chrono::milliseconds(serviceWaitMs));
+    }
     // A bounded number of events a turn, so the streams go out whatever a peer sends.
-    for (int i = 0; i < 256 && ServiceNet(h.transport, i == 0 ? serviceWaitMs : 0, event); ++i) {
+    for (int i = 0; h.transport != nullptr && i < 256 &&
+                    ServiceNet(h.transport, i == 0 ? serviceWaitMs : 0, event);
+         ++i) {
       HandleEvent(h, event);
     }
     const int64_t now = NowNs();
+    bool overflowed = false;
+    TakeTappedFmWrites(writes, overflowed);
     ServePeerTimes(h, now);
-    ServeSound(h);
-    ServePictures(h, now);
+    ServeSound(h, writes, overflowed);
+    const bool fresh = ServePictures(h, now);
+    const NetPicture* newest =
+        h.haveAny ? &h.history[(h.nextSequence - 1) % pictureHistory].picture : nullptr;
+    ServeMatchRecording(fresh ? newest : nullptr, newest, writes, GamePaused(), now);
     ServeControl(h, now);
-    ServeStats(h, now);
+    if (h.transport != nullptr) ServeStats(h, now);
   }
+  FinishMatchRecording();
   for (HostPeer& peer : h.peers) {
     if (peer.state == PeerState::Ready) SendControl(peer, NetMessageKind::Bye);
   }
-  CloseNet(h.transport);
+  if (h.transport != nullptr) CloseNet(h.transport);
   h.transport = nullptr;
+}
+
+void StartStreamThread(NetHost& h) {
+  StartFmTap();
+  hostThread = std::thread(RunNetHost, std::ref(h));
 }
 
 }  // namespace
@@ -466,9 +484,29 @@ bool StartNetHost(uint16_t port, std::string& error) {
                NetListenPort(transport), where.c_str(), playerCode.c_str(), largestWatcherCount,
                where.c_str(), watcherCode.c_str());
   ShowJoinStatus(*host);
-  StartFmTap();
-  hostThread = std::thread(RunNetHost, std::ref(*host));
+  StartStreamThread(*host);
   return true;
+}
+
+void StartNetStream() {
+  if (host != nullptr) return;
+  host = new NetHost;
+  StartStreamThread(*host);
+}
+
+bool gameRunsHere = true;
+
+void SetGameRunsHere(bool runs) {
+  gameRunsHere = runs;
+}
+
+void StartMatchRecordingKey() {
+  if (!gameRunsHere) {
+    AnnounceInTitle("only the host records the match");
+    return;
+  }
+  ToggleMatchRecording();
+  StartNetStream();
 }
 
 void StopNetHost() {

@@ -12,5 +12,14 @@ inline constexpr int largestWatcherCount = 8;
 // join on the terminal. False (error says why) when it cannot listen.
 bool StartNetHost(uint16_t port, std::string& error);
 
+// Main thread: the stream's thread without listening, for a match recording; nothing if
+// the stream runs already.
+void StartNetStream();
+
+// Main thread, the match recording key: the stream started if need be, and the recording
+// started or stopped. A window that runs no game of its own only says it cannot.
+void StartMatchRecordingKey();
+void SetGameRunsHere(bool runs);
+
 // Any thread: the guests are told the host is leaving, and the thread ends.
 void StopNetHost();

@@ -75,14 +75,17 @@ std::string StemFor(const std::tm& when, int attempt) {
 
 std::string CaptureFolder(CaptureKind kind, const char* (*lookup)(const char*)) {
   const std::string home = Value(lookup, "HOME");
-  const std::string name = kind == CaptureKind::Pictures ? "XDG_PICTURES_DIR" : "XDG_MUSIC_DIR";
+  const std::string name = kind == CaptureKind::Pictures ? "XDG_PICTURES_DIR"
+                           : kind == CaptureKind::Music  ? "XDG_MUSIC_DIR"
+                                                         : "XDG_VIDEOS_DIR";
   std::string configHome = Value(lookup, "XDG_CONFIG_HOME");
   if (configHome.empty() || configHome[0] != '/') configHome = home + "/.config";
   std::string folder = UserDirFromFile(configHome + "/user-dirs.dirs", name, home);
   if (folder.empty()) folder = Value(lookup, name.c_str());
   if (folder.empty() || folder[0] != '/') {
-    folder = (home.empty() ? std::string(".") : home) +
-             (kind == CaptureKind::Pictures ? "/Pictures" : "/Music");
+    folder = (home.empty() ? std::string(".") : home) + (kind == CaptureKind::Pictures ? "/Pictures"
+                                                         : kind == CaptureKind::Music  ? "/Music"
+                                                                                       : "/Videos");
   }
   while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
   return folder + "/Bouncetron";

@@ -7,10 +7,11 @@
 #include <string>
 #include <vector>
 
-enum class CaptureKind { Pictures, Music };
+enum class CaptureKind { Pictures, Music, Videos };
 
-// The folder for a kind: XDG_PICTURES_DIR or XDG_MUSIC_DIR from user-dirs.dirs in the
-// config home, else from the environment, else ~/Pictures or ~/Music; then "/Bouncetron".
+// The folder for a kind: XDG_PICTURES_DIR, XDG_MUSIC_DIR or XDG_VIDEOS_DIR from user-dirs.dirs
+// in the config home, else from the environment, else ~/Pictures, ~/Music or ~/Videos; then
+// "/Bouncetron".
 // lookup stands for getenv.
 std::string CaptureFolder(CaptureKind kind, const char* (*lookup)(const char*));
 

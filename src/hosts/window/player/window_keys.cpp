@@ -8,6 +8,7 @@
 #include "hosts/window/audio/player_sound.h"
 #include "hosts/window/display/display.h"
 #include "hosts/window/input/key_queue.h"
+#include "hosts/window/net/net_host.h"
 #include "hosts/window/player/game_pause.h"
 #include "hosts/window/player/recording.h"
 #include "hosts/window/player/screenshots.h"
@@ -57,6 +58,9 @@ void RunWindowKey(KeyDownMeaning meaning, const HandedFrame* lastFrame) {
     }
     case KeyDownMeaning::ToggleRecording:
       ToggleRecording();
+      break;
+    case KeyDownMeaning::ToggleMatchRecording:
+      StartMatchRecordingKey();
       break;
     case KeyDownMeaning::Key:
     case KeyDownMeaning::Nothing:
