@@ -16,7 +16,6 @@
 #include "hosts/window/net/picture_tap.h"
 #include "hosts/window/net/wrong_tries.h"
 #include "hosts/window/player/game_pause.h"
-#include "hosts/window/player/recording.h"
 #include "hosts/window/player/window_status.h"
 #include "net/join_code.h"
 
@@ -146,18 +145,9 @@ void SendControl(HostPeer& peer, NetMessageKind kind) {
 }
 
 void SendChipState(HostPeer& peer) {
-  const std::array<uint8_t, 256> latest = LatestFmValues();
-  uint8_t values[256];
-  bool written[256];
-  for (int reg = 0; reg < 256; ++reg) {
-    values[reg] = latest[reg];
-    written[reg] = reg != 0;
-  }
   NetMessage message;
   message.kind = NetMessageKind::FmWrites;
-  message.fmWrites = ChipStateWrites(values, written);
-  const int64_t now = NowNs();
-  for (FmRegisterWrite& write : message.fmWrites) write.timeNs = now;
+  message.fmWrites = TappedChipState(NowNs());
   if (!message.fmWrites.empty()) SendNetMessage(peer.link, NetChannel::Sound, message);
   peer.needsChipState = false;
 }
