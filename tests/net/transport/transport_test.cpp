@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace {
 
 // Both sides are serviced in turn until want says done, for at most this many turns of 10 ms.
@@ -115,6 +117,10 @@ struct AddressCase {
   const char* host;
   uint16_t port;
 };
+
+void PrintTo(const AddressCase& c, std::ostream* out) {
+  *out << "'" << c.text << "' valid " << c.valid << " host '" << c.host << "' port " << c.port;
+}
 
 class SplitAddressTest : public testing::TestWithParam<AddressCase> {};
 
