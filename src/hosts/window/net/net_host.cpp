@@ -39,6 +39,12 @@ constexpr int64_t wholePictureGapNs = 250 * msNs;
 // The player's keys, at most this many a second however fast a peer sends them.
 constexpr double keysPerSecond = 60.0;
 constexpr double keyBurst = 64.0;
+// A guest this many packets behind is sent nothing more that can wait until it has caught up
+// to the lower mark, then the chip's whole state: the host's memory stays bounded however
+// slow a guest's network is.
+constexpr size_t behindPackets = 1024;
+constexpr size_t caughtUpPackets = 128;
+constexpr int64_t backlogCheckPeriodNs = 100 * msNs;
 
 enum class PeerState : uint8_t { Free, Shaking, Ready, Leaving };
 
@@ -48,6 +54,7 @@ struct HostPeer {
   int64_t connectedNs = 0;
   int64_t lastHeardNs = 0;
   bool silent = false;
+  bool behind = false;  // too many packets queued for it
   bool needsChipState = true;
   bool hasAck = false;
   uint32_t ackedSequence = 0;
@@ -72,6 +79,7 @@ struct NetHost {
   bool haveAny = false;
   int64_t lastPictureNs = 0;
   int64_t lastKeepAliveNs = 0;
+  int64_t lastBacklogCheckNs = 0;
   bool pausedSent = false;
   bool pausedForPlayer = false;  // the game was paused because the player went
   std::string joinLine;
@@ -285,7 +293,24 @@ void HandleEvent(NetHost& h, const NetEvent& event) {
   }
 }
 
+void ServeBacklogs(NetHost& h, int64_t now) {
+  if (now - h.lastBacklogCheckNs < backlogCheckPeriodNs) return;
+  h.lastBacklogCheckNs = now;
+  for (HostPeer& peer : h.peers) {
+    if (peer.state != PeerState::Ready) continue;
+    const size_t queued = NetQueuedPackets(h.transport, peer.link.peer);
+    if (!peer.behind && queued > behindPackets) {
+      peer.behind = true;
+    } else if (peer.behind && queued < caughtUpPackets) {
+      peer.behind = false;
+      peer.needsChipState = true;
+      WantNetPicture(true);
+    }
+  }
+}
+
 void ServePeerTimes(NetHost& h, int64_t now) {
+  ServeBacklogs(h, now);
   for (HostPeer& peer : h.peers) {
     if (peer.state == PeerState::Shaking) {
       if (!peer.heldHello.empty() &&
@@ -348,7 +373,7 @@ bool ServePictures(NetHost& h, int64_t now) {
   if (!h.haveAny) return false;
   const SentPicture& newest = h.history[(h.nextSequence - 1) % pictureHistory];
   for (HostPeer& peer : h.peers) {
-    if (peer.state != PeerState::Ready || peer.silent) continue;
+    if (peer.state != PeerState::Ready || peer.silent || peer.behind) continue;
     // A paused game offers no pictures: one who joins then, or lost the last, is sent the
     // newest again until it has it.
     const bool behind = !peer.hasAck || peer.ackedSequence != newest.sequence;
@@ -362,8 +387,8 @@ bool ServePictures(NetHost& h, int64_t now) {
 void ServeSound(NetHost& h, const std::vector<FmRegisterWrite>& writes, bool overflowed) {
   for (HostPeer& peer : h.peers) {
     if (peer.state != PeerState::Ready) continue;
-    if (overflowed || peer.silent) peer.needsChipState = true;
-    if (peer.silent) continue;
+    if (overflowed || peer.silent || peer.behind) peer.needsChipState = true;
+    if (peer.silent || peer.behind) continue;
     if (peer.needsChipState) {
       // The chip's whole state already holds these writes' values.
       SendChipState(peer);
