@@ -245,8 +245,21 @@ void SetNetGuestStart(const NetGuestStart& given) {
   start = given;
 }
 
+namespace {
+int ConnectAndStream();
+}  // namespace
+
 int RunNetGuest() {
   running.store(true);
+  const int status = ConnectAndStream();
+  // Nothing is left to say goodbye for.
+  running.store(false);
+  return status;
+}
+
+namespace {
+
+int ConnectAndStream() {
   const std::string where = start.host + ":" + std::to_string(start.port);
   std::string error;
   NetTransport* transport = ConnectNet(start.host, start.port, error);
@@ -296,6 +309,8 @@ int RunNetGuest() {
   PostHostRequest(HostRequest::OpenWindow);
   return Stream(g);
 }
+
+}  // namespace
 
 void StopNetGuest() {
   if (!running.load()) return;
