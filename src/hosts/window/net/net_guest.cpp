@@ -33,6 +33,7 @@ constexpr int64_t soundAheadNs = 20 * msNs;
 // The window tells that the host has gone for this long before the guest ends.
 constexpr int64_t goneShownNs = 2000 * msNs;
 constexpr int pictureHistory = 16;
+constexpr int64_t roundTripSettledNs = 2000 * msNs;
 constexpr int serviceWaitMs = 2;
 constexpr int eventsPerTurn = 256;
 
@@ -54,6 +55,7 @@ struct GuestState {
   bool shownAny = false;
   uint32_t shownSequence = 0;
   int64_t lastKeepAliveNs = 0;
+  int64_t streamStartNs = 0;
   bool silent = false;
   NetStats stats;
 };
@@ -153,6 +155,11 @@ void SendKeys(GuestState& g) {
 }
 
 void ServeSound(GuestState& g, int64_t now) {
+  // The transport's first guess at the round trip is half a second; its measure is good
+  // after a few acknowledgements.
+  if (now - g.streamStartNs > roundTripSettledNs) {
+    FollowRoundTrip(g.sound, NetRoundTripMs(g.link.transport, g.link.peer));
+  }
   std::vector<FmRegisterWrite> due;
   ReleaseDueFmWrites(g.sound, now, soundAheadNs, due);
   for (const FmRegisterWrite& write : due) {
@@ -304,7 +311,7 @@ int ConnectAndStream() {
     return Fail(start.role == NetRole::Player ? "that is the code for watching: use --watch"
                                               : "that is the player's code: use --join");
   }
-  g.sound.lastHeardNs = NowNs();
+  g.sound.lastHeardNs = g.streamStartNs = NowNs();
   SetStandingStatus(start.role == NetRole::Player ? "playing the left paddle" : "watching");
   PostHostRequest(HostRequest::OpenWindow);
   return Stream(g);

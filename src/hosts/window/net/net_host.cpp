@@ -59,6 +59,7 @@ struct HostPeer {
   bool hasAck = false;
   uint32_t ackedSequence = 0;
   int64_t lastWholeNs = 0;
+  int64_t lastSentNs = 0;  // the last picture of any kind
   double keyTokens = keyBurst;
   int64_t keyTokensAtNs = 0;
   std::vector<uint8_t> heldHello;  // until its address may try again
@@ -351,6 +352,7 @@ void SendPictureTo(NetHost& h, HostPeer& peer, const SentPicture& now, int64_t n
   message.sequence = now.sequence;
   message.baseSequence = base != nullptr ? base->sequence : netNoBaseSequence;
   EncodePictureDelta(base != nullptr ? &base->picture : nullptr, now.picture, message.payload);
+  peer.lastSentNs = nowNs;
   if (SendNetMessage(peer.link, NetChannel::Picture, message)) ++h.stats.pictures;
 }
 
@@ -375,9 +377,9 @@ bool ServePictures(NetHost& h, int64_t now) {
   for (HostPeer& peer : h.peers) {
     if (peer.state != PeerState::Ready || peer.silent || peer.behind) continue;
     // A paused game offers no pictures: one who joins then, or lost the last, is sent the
-    // newest again until it has it.
+    // newest again until it has it, as often as an unanswered whole picture would be.
     const bool behind = !peer.hasAck || peer.ackedSequence != newest.sequence;
-    if (fresh || (behind && now - peer.lastWholeNs >= wholePictureGapNs)) {
+    if (fresh || (behind && now - peer.lastSentNs >= wholePictureGapNs)) {
       SendPictureTo(h, peer, newest, now);
     }
   }
