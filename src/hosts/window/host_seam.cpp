@@ -13,6 +13,8 @@
 #include "hosts/window/host_requests.h"
 #include "hosts/window/input/key_map.h"
 #include "hosts/window/input/key_queue.h"
+#include "hosts/window/net/fm_tap.h"
+#include "hosts/window/net/picture_tap.h"
 #include "hosts/window/player/game_pause.h"
 #include "hosts/window/player/recording.h"
 #include "hosts/window/terminal.h"
@@ -97,6 +99,7 @@ void HostIdle() {
 
 void HostOfferFrame() {
   OfferFrame(screen);
+  OfferNetPicture(screen);
 }
 
 void HostSetGraphicsMode(bool graphics) {
@@ -122,4 +125,5 @@ void HostWriteText(const std::string& text) {
 void HostWriteFmRegister(uint8_t reg, uint8_t value) {
   RecordFmWrite(reg, value);
   QueueAudioRegisterWrite(reg, value);
+  TapFmWrite(reg, value);
 }

@@ -163,6 +163,13 @@ void QueueAudioRegisterWrite(uint8_t reg, uint8_t value) {
   QueueEntry(out, QueuedWrite{SteadyNowNs(), reg, value, QueuedKind::RegisterWrite});
 }
 
+void QueueAudioRegisterWriteAt(uint8_t reg, uint8_t value, int64_t steadyNs) {
+  if (output == nullptr) return;
+  AudioOutput& out = *output;
+  out.latestValues[reg].store(value, std::memory_order_relaxed);
+  QueueEntry(out, QueuedWrite{steadyNs, reg, value, QueuedKind::RegisterWrite});
+}
+
 void QueueAudioHold(bool held, int64_t steadyNs) {
   if (output == nullptr) return;
   AudioOutput& out = *output;

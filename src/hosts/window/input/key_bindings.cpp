@@ -240,6 +240,8 @@ const char* WindowKeySetting(KeyDownMeaning meaning) {
       return "figures";
     case KeyDownMeaning::CycleFilter:
       return "filter";
+    case KeyDownMeaning::ToggleMatchRecording:
+      return "match_recording";
     case KeyDownMeaning::Nothing:
     case KeyDownMeaning::Key:
       break;

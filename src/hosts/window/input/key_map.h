@@ -23,6 +23,7 @@ enum class KeyDownMeaning : uint8_t {
   ToggleHelp,
   ToggleFigures,
   CycleFilter,
+  ToggleMatchRecording,
 };
 
 // A press that stands for a window key: the key, and the modifier that must be held with it
@@ -74,6 +75,9 @@ inline constexpr WindowKey windowKeys[] = {
     {"Shift+F12",
      "start and stop recording the music as WAV and VGM, into the music folder",
      {{{SDLK_F12, KMOD_SHIFT, KeyDownMeaning::ToggleRecording, "Shift+F12"}}}},
+    {"Ctrl+F12",
+     "start and stop recording the match, picture and sound, into the videos folder",
+     {{{SDLK_F12, KMOD_CTRL, KeyDownMeaning::ToggleMatchRecording, "Ctrl+F12"}}}},
 };
 
 struct KeyDownResult {

@@ -22,9 +22,20 @@ struct PlayerOptions {
   bool pauseOnFocusLoss = true;
   std::string fmCore;          // "" leaves the emulator's own choice
   bool resetSettings = false;  // this run forgets the settings file, and removes it
+  // Network play and match recordings, for this run only.
+  bool netHost = false;
+  int netPort = -1;       // -1: the usual port; 0: any free one
+  bool netGuest = false;  // --join or --watch
+  bool netWatch = false;
+  std::string netAddress;  // --join's or --watch's ADDRESS[:PORT]
+  std::string netCode;     // the code as typed
+  std::string recordMatch;
+  std::string playMatch;
 };
 
-enum class OptionKind { Switch, Value, Help, Version };
+// Words: an option followed by words of its own (--join ADDRESS CODE); its applyValue takes ""
+// for the option itself, then each word, and the whole is checked once all are read.
+enum class OptionKind { Switch, Value, Help, Version, Words };
 
 struct PlayerOption {
   const char* name;      // without the "--"

@@ -9,6 +9,7 @@
 #include "hosts/window/display/display.h"
 #include "hosts/window/input/key_queue.h"
 #include "hosts/window/player/figures.h"
+#include "hosts/window/net/net_host.h"
 #include "hosts/window/player/game_pause.h"
 #include "hosts/window/player/recording.h"
 #include "hosts/window/player/screenshots.h"
@@ -83,6 +84,9 @@ void RunWindowKey(KeyDownMeaning meaning, const HandedFrame* lastFrame) {
       break;
     case KeyDownMeaning::CycleFilter:
       AnnounceInTitle(std::string("filter ") + CycleDisplayFilter());
+      break;
+    case KeyDownMeaning::ToggleMatchRecording:
+      StartMatchRecordingKey();
       break;
     case KeyDownMeaning::Key:
     case KeyDownMeaning::Nothing:
