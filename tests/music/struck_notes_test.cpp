@@ -3,7 +3,6 @@
 // the middle of the notes, so no tick marks the beat.
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -86,27 +85,6 @@ std::vector<double> Render(FmCore core, const std::vector<FmRegisterWrite>& writ
   return left;
 }
 
-// A fourth-order Butterworth band: two high-pass and two low-pass biquads.
-std::vector<double> Band(std::vector<double> s) {
-  for (const double q : {0.5412, 1.3066}) {
-    for (const bool highPass : {true, false}) {
-      const double w0 = 2.0 * std::numbers::pi * (highPass ? bandLowHz : bandHighHz) / renderRate;
-      const double alpha = std::sin(w0) / (2.0 * q), c = std::cos(w0), a0 = 1.0 + alpha;
-      const double b0 = (highPass ? (1.0 + c) : (1.0 - c)) / 2.0 / a0;
-      const double b1 = (highPass ? -(1.0 + c) : (1.0 - c)) / a0;
-      const double a1 = -2.0 * c / a0, a2 = (1.0 - alpha) / a0;
-      double z1 = 0.0, z2 = 0.0;
-      for (double& x : s) {
-        const double y = b0 * x + z1;
-        z1 = b1 * x - a1 * y + z2;
-        z2 = b0 * x - a2 * y;
-        x = y;
-      }
-    }
-  }
-  return s;
-}
-
 double Power(const std::vector<double>& s, int64_t from, int64_t to) {
   double sum = 0.0;
   for (int64_t i = from; i < to; ++i) sum += s[i] * s[i];
@@ -118,7 +96,8 @@ class StruckNotes : public testing::TestWithParam<std::tuple<FmCore, const char*
 TEST_P(StruckNotes, LeaveNoTickAtTheBoundary) {
   const auto [core, song] = GetParam();
   const Phrase phrase = Play(song);
-  const std::vector<double> band = Band(Render(core, phrase.writes));
+  const std::vector<double> band =
+      BandBetween(Render(core, phrase.writes), renderRate, bandLowHz, bandHighHz);
   const int64_t ms = renderRate / 1000;
   double atBoundaries = 0.0, inMiddles = 0.0;
   int boundaries = 0;
