@@ -91,7 +91,7 @@ double Power(const std::vector<double>& s, int64_t from, int64_t to) {
   return sum / static_cast<double>(to - from);
 }
 
-class StruckNotes : public testing::TestWithParam<std::tuple<FmCore, const char*>> {};
+class StruckNotes : public testing::TestWithParam<std::tuple<FmCore, std::string>> {};
 
 TEST_P(StruckNotes, LeaveNoTickAtTheBoundary) {
   const auto [core, song] = GetParam();
@@ -116,7 +116,8 @@ TEST_P(StruckNotes, LeaveNoTickAtTheBoundary) {
 
 INSTANTIATE_TEST_SUITE_P(Songs, StruckNotes,
                          testing::Combine(testing::Values(FmCore::Nuked, FmCore::Mame),
-                                          testing::Values("mking", "sonata")),
+                                          testing::Values(std::string("mking"),
+                                                          std::string("sonata"))),
                          [](const auto& info) {
                            return std::string(FmCoreName(std::get<0>(info.param))) + "_" +
                                   std::get<1>(info.param);
