@@ -15,6 +15,7 @@
 #include "hosts/window/input/key_queue.h"
 #include "hosts/window/player/game_pause.h"
 #include "hosts/window/player/recording.h"
+#include "hosts/window/player/spare_cpu.h"
 #include "hosts/window/terminal.h"
 #include "machine/host.h"
 #include "machine/screen.h"
@@ -59,7 +60,10 @@ void PrepareGameSeam() {
   SetFrameReadyHandler(WakeMainThread);
 }
 
-int64_t HostNowNanoseconds(HostClockUse) {
+int64_t HostNowNanoseconds(HostClockUse use) {
+  // Only the pacer reads the tick, in calibration and wait alike, so a rest here lengthens
+  // both by the same and the waits keep their length.
+  if (use == HostClockUse::TickRead) RestOnTickRead();
   // The tick byte, ClockSeconds and the pacer all count from here, so none of them sees a pause.
   return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() -
                                                               programStart)

@@ -12,6 +12,7 @@
 #include "hosts/window/player/game_pause.h"
 #include "hosts/window/player/player_options.h"
 #include "hosts/window/player/recording.h"
+#include "hosts/window/player/spare_cpu.h"
 #include "hosts/window/window_host.h"
 #include "shell/program.h"
 
@@ -34,6 +35,7 @@ int main(int argc, char** argv) {
   SetSoundVolume(options.volumePercent);
   SetSoundMuted(options.muted);
   SetPauseOnFocusLoss(options.pauseOnFocusLoss);
+  SetCpuSparing(options.spareCpu);
 
   std::string error;
   if (!StartWindowHost(error)) {

@@ -69,6 +69,10 @@ TEST(PlayerOptionsTest, EachOptionAndVariableSetsItsSetting) {
       {"--fm-core mame", {"--fm-core", "mame"}, {}, With([](PlayerOptions& o) {
          o.fmCore = "mame";
        })},
+      {"--spare-cpu", {"--spare-cpu"}, {}, With([](PlayerOptions& o) { o.spareCpu = true; })},
+      {"BOUNCETRON_SPARE_CPU", {}, {{"BOUNCETRON_SPARE_CPU", "on"}}, With([](PlayerOptions& o) {
+         o.spareCpu = true;
+       })},
       {"every variable",
        {},
        {{"BOUNCETRON_FULLSCREEN", "yes"},
@@ -118,6 +122,7 @@ TEST(PlayerOptionsTest, EachOptionAndVariableSetsItsSetting) {
     EXPECT_EQ(options.muted, c.expected.muted) << c.name;
     EXPECT_EQ(options.pauseOnFocusLoss, c.expected.pauseOnFocusLoss) << c.name;
     EXPECT_EQ(options.fmCore, c.expected.fmCore) << c.name;
+    EXPECT_EQ(options.spareCpu, c.expected.spareCpu) << c.name;
   }
   environment.clear();
 }

@@ -112,6 +112,11 @@ const PlayerOption optionTable[] = {
      &PlayerOptions::pauseOnFocusLoss, false, nullptr},
     {"fm-core", "NAME", "BOUNCETRON_FM_CORE", "the emulation of the FM chip: nuked or mame",
      OptionKind::Value, nullptr, false, TakeFmCore},
+    {"spare-cpu", nullptr, "BOUNCETRON_SPARE_CPU",
+     "let the game's timing loop rest now and then rather than\n"
+     "hold a whole core while the ball moves (its pace keeps,\n"
+     "a frame's length may vary by half a millisecond)",
+     OptionKind::Switch, &PlayerOptions::spareCpu, true, nullptr},
     {"help", nullptr, nullptr, "show this help and leave", OptionKind::Help, nullptr, false,
      nullptr},
     {"version", nullptr, nullptr, "show the version and leave", OptionKind::Version, nullptr, false,

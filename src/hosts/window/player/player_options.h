@@ -17,6 +17,8 @@ struct PlayerOptions {
   bool muted = false;
   bool pauseOnFocusLoss = true;
   std::string fmCore;  // "" leaves the emulator's own choice
+  // The pacer's tick reads rest now and then instead of spinning.
+  bool spareCpu = false;
 };
 
 enum class OptionKind { Switch, Value, Help, Version };
