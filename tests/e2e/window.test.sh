@@ -1,6 +1,6 @@
 #!/bin/bash
 # The real game in a real window on a private X screen: the menu and its highlight, the
-# window's icon, a match started from item 1 with its court, paddles, ball and scoreboard,
+# window's icon and class, a match started from item 1 with its court, paddles, ball and scoreboard,
 # the song heard in the match (in tune and in time with the song's own rendering), Escape
 # back to a silent menu, item 7 and the window's close button both ending the program with
 # status 0, with nothing written into the home it was given; the pointer hidden over the
@@ -49,6 +49,12 @@ window_icon=$(xprop -id "$x_game_window" -notype 32c _NET_WM_ICON | sed 's/^_NET
 [[ "$window_icon" == "$shipped" ]] ||
   x_fail "the window's icon is not the shipped 64 x 64 icon: ${window_icon:0:80}..."
 x_note "the window carries the game's icon"
+# --- the window's class is the one the desktop entry names, so a desktop ties the two
+entry_class=$(sed -n 's/^StartupWMClass=//p' "$BOUNCETRON_SOURCE_DIR/packaging/bouncetron.desktop.in")
+window_class=$(xprop -id "$x_game_window" WM_CLASS | sed 's/.*, "\(.*\)"$/\1/')
+[[ -n "$entry_class" && "$window_class" == "$entry_class" ]] ||
+  x_fail "the window's class '$window_class' is not the desktop entry's '$entry_class'"
+x_note "the window's class is the desktop entry's: $window_class"
 x_keys Down
 x_snap_until 5 "$x_work/down.png" menu_on_item 2 || x_fail "Down did not move the highlight to item 2"
 x_keys Up Up
