@@ -90,8 +90,12 @@ measure() { # mode: busy or spare
     result[$mode,rally,$s]="${result[$mode,rally,$s]:-} $(watch counter "$frames")"
     kill "$spacer"
     wait "$spacer" 2>/dev/null || true
-    x_keys Escape
-    x_snap_until 10 "$x_work/menu.png" menu_on_item_1 || x_fail "no menu after the rally"
+    # A match that ended meanwhile asks its question; Escape answers that as well.
+    for k in 1 2 3; do
+      x_keys Escape
+      x_snap_until 5 "$x_work/menu.png" menu_on_item_1 && break
+      ((k < 3)) || x_fail "no menu after the rally (the last picture: $x_work/menu.png)"
+    done
   done
   x_stop_sigterm
   x_game_wait_exit 5
