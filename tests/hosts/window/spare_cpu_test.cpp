@@ -26,19 +26,19 @@ TEST(SpareCpuTest, AnyRunOfReadsHoldsItsShareOfRests) {
     int readsBefore;  // where the run starts in the cadence
     int reads;        // the run's length
   };
+  constexpr int n = static_cast<int>(TickRestCadence{}.readsPerRest);
   const Case cases[] = {
-      {0, 128},      {0, 127},   {127, 1},
-      {127, 2},      {50, 1000}, {1, 256},
-      {300, 12'800}, {0, 4083},  {4083, 128 * 3 + 5},
+      {0, n},     {0, n - 1},     {n - 1, 1}, {n - 1, 2},        {50, 1000},
+      {1, 2 * n}, {300, 100 * n}, {0, 4083},  {4083, 3 * n + 5},
   };
+
   for (const Case& c : cases) {
     TickRestState state;
     state.cadence.on = true;
     RestsInReads(state, c.readsBefore);
     const int rests = RestsInReads(state, c.reads);
-    const int perRest = static_cast<int>(state.cadence.readsPerRest);
-    EXPECT_GE(rests, c.reads / perRest) << c.readsBefore << " + " << c.reads;
-    EXPECT_LE(rests, (c.reads + perRest - 1) / perRest) << c.readsBefore << " + " << c.reads;
+    EXPECT_GE(rests, c.reads / n) << c.readsBefore << " + " << c.reads;
+    EXPECT_LE(rests, (c.reads + n - 1) / n) << c.readsBefore << " + " << c.reads;
   }
 }
 

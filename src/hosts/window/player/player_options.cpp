@@ -115,7 +115,7 @@ const PlayerOption optionTable[] = {
     {"spare-cpu", nullptr, "BOUNCETRON_SPARE_CPU",
      "let the game's timing loop rest now and then rather than\n"
      "hold a whole core while the ball moves (its pace keeps,\n"
-     "a frame's length may vary by half a millisecond)",
+     "a frame's length may vary by a millisecond)",
      OptionKind::Switch, &PlayerOptions::spareCpu, true, nullptr},
     {"help", nullptr, nullptr, "show this help and leave", OptionKind::Help, nullptr, false,
      nullptr},

@@ -7,11 +7,13 @@
 // How the tick reads rest. Only every readsPerRest-th read rests, since a rest on a virtual
 // machine costs tens of microseconds of the processor itself: resting on every read would
 // either cost more than it saves or leave the pacer too few counted iterations a tick (the
-// wait is a whole number of them, so a count of 50 would already be 2 % off).
+// wait is a whole number of them, so a count of 50 would already be 2 % off). A rest of a
+// millisecond keeps the wake-up's own delay, which drifts by some microseconds with the
+// machine's load, within 1 % of it, and a frame within a millisecond of its length.
 struct TickRestCadence {
   bool on = false;
-  uint32_t readsPerRest = 128;
-  int64_t restNanoseconds = 500'000;
+  uint32_t readsPerRest = 256;
+  int64_t restNanoseconds = 1'000'000;
 };
 
 struct TickRestState {
