@@ -66,6 +66,7 @@ measure() { # mode: busy or spare
     ((s == 0)) || x_keys plus
     sleep 0.5
     result[$mode,speed,$s]="${result[$mode,speed,$s]:-} $(watch ball "$pixels")"
+    x_note "$mode, speed screen at gameSpeed $s: ${result[$mode,speed,$s]}" >&2
   done
   x_keys Escape
   x_snap_until 10 "$x_work/menu.png" menu_on_item_1 || x_fail "no menu after the speed screen"
@@ -88,13 +89,15 @@ measure() { # mode: busy or spare
     local spacer=$!
     x_session_pids+=("$spacer")
     result[$mode,rally,$s]="${result[$mode,rally,$s]:-} $(watch counter "$frames")"
+    x_note "$mode, rally at gameSpeed $s: ${result[$mode,rally,$s]}" >&2
     kill "$spacer"
     wait "$spacer" 2>/dev/null || true
     # A match that ended meanwhile asks its question; Escape answers that as well.
     for k in 1 2 3; do
       x_keys Escape
       x_snap_until 5 "$x_work/menu.png" menu_on_item_1 && break
-      ((k < 3)) || x_fail "no menu after the rally (the last picture: $x_work/menu.png)"
+      ((k < 3)) || { cp "$x_work/menu.png" "${TMPDIR:-/tmp}/measure-pacer-last.png"
+        x_fail "$mode, gameSpeed $s: no menu after the rally (${TMPDIR:-/tmp}/measure-pacer-last.png)"; }
     done
   done
   x_stop_sigterm
