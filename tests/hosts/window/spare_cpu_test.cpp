@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <random>
 
 namespace {
 
@@ -40,6 +41,48 @@ TEST(SpareCpuTest, AnyRunOfReadsHoldsItsShareOfRests) {
     EXPECT_GE(rests, c.reads / n) << c.readsBefore << " + " << c.reads;
     EXPECT_LE(rests, (c.reads + n - 1) / n) << c.readsBefore << " + " << c.reads;
   }
+}
+
+TEST(SpareCpuTest, TheBeatFollowsTheClockAndStartsAfreshWhenFarBehind) {
+  struct Case {
+    const char* what;
+    int64_t lastBeatNs;
+    int64_t nowNs;
+    int64_t beatNs;
+  };
+  const Case cases[] = {
+      {"the first rest", 0, 5'000'000, 6'000'000},
+      {"on time", 10'000'000, 10'200'000, 11'000'000},
+      {"woken late: no rest, catching up", 10'000'000, 11'500'000, 11'000'000},
+      {"just within the catch-up", 10'000'000, 15'000'000, 11'000'000},
+      {"after a stall", 10'000'000, 15'000'001, 16'000'001},
+  };
+  for (const Case& c : cases) {
+    TickRestState state;
+    state.lastBeatNs = c.lastBeatNs;
+    EXPECT_EQ(NextBeatNs(state, c.nowNs), c.beatNs) << c.what;
+    EXPECT_EQ(state.lastBeatNs, c.beatNs) << c.what;
+  }
+}
+
+TEST(SpareCpuTest, LateWakeUpsDoNotAddUp) {
+  // Woken up to 0.9 ms late at random, as a busy machine does, with the reads between rests
+  // taking 20 us: over 1,000 rests the time a rest stands for is still the beat's, so a
+  // calibrated tick and the waits after it see the same rests.
+  TickRestState state;
+  state.cadence.on = true;
+  std::mt19937 random(7);
+  std::uniform_int_distribution<int64_t> lateNs(0, 900'000);
+  int64_t nowNs = 1'000'000'000;
+  const int64_t startNs = nowNs;
+  constexpr int rests = 1000;
+  for (int i = 0; i < rests; ++i) {
+    const int64_t beatNs = NextBeatNs(state, nowNs);
+    if (beatNs > nowNs) nowNs = beatNs + lateNs(random);
+    nowNs += 20'000;
+  }
+  const double perRestNs = static_cast<double>(nowNs - startNs) / rests;
+  EXPECT_NEAR(perRestNs, static_cast<double>(state.cadence.restNanoseconds), 2'000.0);
 }
 
 }  // namespace

@@ -7,22 +7,33 @@
 // How the tick reads rest. Only every readsPerRest-th read rests, since a rest on a virtual
 // machine costs tens of microseconds of the processor itself: resting on every read would
 // either cost more than it saves or leave the pacer too few counted iterations a tick (the
-// wait is a whole number of them, so a count of 50 would already be 2 % off). A rest of a
-// millisecond keeps the wake-up's own delay, which drifts by some microseconds with the
-// machine's load, within 1 % of it, and a frame within a millisecond of its length.
+// wait is a whole number of them, so a count of 50 would already be 2 % off).
+//
+// The rests end on the beats of a steady clock, one every restNanoseconds, rather than each
+// lasting that long: the system wakes a thread late by an amount that changes with the load,
+// and lateness added up would make the tick the pacer calibrates on and the waits after it
+// differ. On the beat, a late wake-up only shortens the next rest.
 struct TickRestCadence {
   bool on = false;
   uint32_t readsPerRest = 256;
   int64_t restNanoseconds = 1'000'000;
+  // Further behind the beat than this (a stall, or the pacer unused for a while, as in a
+  // menu), the beat starts again from now rather than hurry to catch up.
+  int64_t catchUpNanoseconds = 4'000'000;
 };
 
 struct TickRestState {
   TickRestCadence cadence;
   uint32_t readsSinceRest = 0;  // carried across loops, so calibration and waits share the cadence
+  int64_t lastBeatNs = 0;       // when the last rest was to end; 0 before the first
 };
 
 // True when this tick read is the one that rests. Counts the read.
 bool TickReadRests(TickRestState& state);
+
+// When the rest taken at nowNs is to end (at or before nowNs: no rest, it is catching up).
+// Records it as the last beat.
+int64_t NextBeatNs(TickRestState& state, int64_t nowNs);
 
 // The game's tick reads rest (true) or stay the busy loop's (false, the default).
 void SetCpuSparing(bool on);
