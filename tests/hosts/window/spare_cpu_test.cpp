@@ -50,6 +50,7 @@ TEST(SpareCpuTest, TheBeatFollowsTheClockAndStartsAfreshWhenFarBehind) {
     int64_t nowNs;
     int64_t beatNs;
   };
+  // A beat of 1 ms and a catch-up of 4 ms, for round numbers.
   const Case cases[] = {
       {"the first rest", 0, 5'000'000, 6'000'000},
       {"on time", 10'000'000, 10'200'000, 11'000'000},
@@ -59,6 +60,8 @@ TEST(SpareCpuTest, TheBeatFollowsTheClockAndStartsAfreshWhenFarBehind) {
   };
   for (const Case& c : cases) {
     TickRestState state;
+    state.cadence.restNanoseconds = 1'000'000;
+    state.cadence.catchUpNanoseconds = 4'000'000;
     state.lastBeatNs = c.lastBeatNs;
     EXPECT_EQ(NextBeatNs(state, c.nowNs), c.beatNs) << c.what;
     EXPECT_EQ(state.lastBeatNs, c.beatNs) << c.what;
@@ -83,6 +86,12 @@ TEST(SpareCpuTest, LateWakeUpsDoNotAddUp) {
   }
   const double perRestNs = static_cast<double>(nowNs - startNs) / rests;
   EXPECT_NEAR(perRestNs, static_cast<double>(state.cadence.restNanoseconds), 2'000.0);
+}
+
+TEST(SpareCpuTest, ATickHoldsAWholeNumberOfBeats) {
+  const TickRestCadence cadence;
+  const double tickNs = 1e9 / tickHz;
+  EXPECT_NEAR(tickNs / static_cast<double>(cadence.restNanoseconds), beatsPerTick, 1e-4);
 }
 
 }  // namespace
