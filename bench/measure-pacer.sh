@@ -110,7 +110,9 @@ for ((r = 0; r < rounds; ++r)); do
 done
 
 # Means over the rounds of field N (1 period, 2 period without stalls, 3 CPU) of a result.
-field() { awk -v n="$2" '{ for (i = n; i <= NF; i += 3) { t += $i; c++ } } END { printf "%.4f", t / c }' <<<"$1"; }
+field() { # result field [printf format]
+  awk -v n="$2" -v f="${3:-%.4f}" '{ for (i = n; i <= NF; i += 3) { t += $i; c++ } } END { printf f, t / c }' <<<"$1"
+}
 off() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%+.1f", 100 * (b - a) / a }'; }
 
 echo "## The sparing pacer against the busy loop"
@@ -129,6 +131,6 @@ for where in speed rally; do
     b=$(field "${result[busy,$where,$s]}" "$n")
     p=$(field "${result[spare,$where,$s]}" "$n")
     echo "| $where | $s | $b | $p | $(off "$b" "$p") % |" \
-      "$(field "${result[busy,$where,$s]}" 3) | $(field "${result[spare,$where,$s]}" 3) |"
+      "$(field "${result[busy,$where,$s]}" 3 %.1f) | $(field "${result[spare,$where,$s]}" 3 %.1f) |"
   done
 done
