@@ -53,6 +53,14 @@ bool TerminalKeysAvailable() {
   return !textScreen.graphicsOn && interactive;
 }
 
+int64_t GameNowNanoseconds() {
+  // The tick byte, ClockSeconds and the pacer all count from here, so none of them sees a pause.
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() -
+                                                              programStart)
+             .count() -
+         PausedNanoseconds();
+}
+
 }  // namespace
 
 void PrepareGameSeam() {
@@ -63,12 +71,8 @@ void PrepareGameSeam() {
 int64_t HostNowNanoseconds(HostClockUse use) {
   // Only the pacer reads the tick, in calibration and wait alike, so a rest here lengthens
   // both by the same and the waits keep their length.
-  if (use == HostClockUse::TickRead) RestOnTickRead();
-  // The tick byte, ClockSeconds and the pacer all count from here, so none of them sees a pause.
-  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() -
-                                                              programStart)
-             .count() -
-         PausedNanoseconds();
+  if (use == HostClockUse::TickRead && CountTickRead()) RestUntilNextBeat(GameNowNanoseconds());
+  return GameNowNanoseconds();
 }
 
 double HostStartSecondsSinceMidnight() {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <random>
 
@@ -46,25 +47,24 @@ TEST(SpareCpuTest, AnyRunOfReadsHoldsItsShareOfRests) {
 TEST(SpareCpuTest, TheBeatFollowsTheClockAndStartsAfreshWhenFarBehind) {
   struct Case {
     const char* what;
-    int64_t lastBeatNs;
+    int64_t lastBeat;
     int64_t nowNs;
     int64_t beatNs;
   };
-  // A beat of 1 ms and a catch-up of 4 ms, for round numbers.
+  // A beat of 1 ms, beat b at b + 0.5 ms, and a catch-up of 4 ms, for round numbers.
   const Case cases[] = {
-      {"the first rest", 0, 5'000'000, 6'000'000},
-      {"on time", 10'000'000, 10'200'000, 11'000'000},
-      {"woken late: no rest, catching up", 10'000'000, 11'500'000, 11'000'000},
-      {"just within the catch-up", 10'000'000, 15'000'000, 11'000'000},
-      {"after a stall", 10'000'000, 15'000'001, 16'000'001},
+      {"the first rest", -1, 5'000'000, 5'500'000},
+      {"on time", 10, 10'700'000, 11'500'000},
+      {"woken late: no rest, catching up", 10, 12'000'000, 11'500'000},
+      {"just within the catch-up", 10, 15'500'000, 11'500'000},
+      {"after a stall", 10, 15'600'000, 16'500'000},
   };
   for (const Case& c : cases) {
     TickRestState state;
-    state.cadence.restNanoseconds = 1'000'000;
+    state.cadence.beatNanoseconds = 1e6;
     state.cadence.catchUpNanoseconds = 4'000'000;
-    state.lastBeatNs = c.lastBeatNs;
+    state.lastBeat = c.lastBeat;
     EXPECT_EQ(NextBeatNs(state, c.nowNs), c.beatNs) << c.what;
-    EXPECT_EQ(state.lastBeatNs, c.beatNs) << c.what;
   }
 }
 
@@ -85,13 +85,20 @@ TEST(SpareCpuTest, LateWakeUpsDoNotAddUp) {
     nowNs += 20'000;
   }
   const double perRestNs = static_cast<double>(nowNs - startNs) / rests;
-  EXPECT_NEAR(perRestNs, static_cast<double>(state.cadence.restNanoseconds), 2'000.0);
+  EXPECT_NEAR(perRestNs, state.cadence.beatNanoseconds, 2'000.0);
 }
 
-TEST(SpareCpuTest, ATickHoldsAWholeNumberOfBeats) {
-  const TickRestCadence cadence;
+TEST(SpareCpuTest, EveryTickEdgeFallsHalfABeatFromTheBeats) {
+  // Wherever the calibration starts, the edges that open and close its tick sit half a beat
+  // from the nearest rest's end, so a wake-up late by less than that never moves one.
+  TickRestState state;
   const double tickNs = 1e9 / tickHz;
-  EXPECT_NEAR(tickNs / static_cast<double>(cadence.restNanoseconds), beatsPerTick, 1e-4);
+  for (const int64_t tick : {int64_t{1}, int64_t{2}, int64_t{777}, int64_t{1'000'000}}) {
+    const auto edgeNs = static_cast<int64_t>(std::llround(static_cast<double>(tick) * tickNs));
+    state.lastBeat = -1;
+    const int64_t after = NextBeatNs(state, edgeNs) - edgeNs;
+    EXPECT_NEAR(static_cast<double>(after), state.cadence.beatNanoseconds / 2, 1'000.0) << tick;
+  }
 }
 
 }  // namespace
