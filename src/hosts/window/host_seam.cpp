@@ -17,6 +17,7 @@
 #include "hosts/window/net/picture_tap.h"
 #include "hosts/window/player/game_pause.h"
 #include "hosts/window/player/recording.h"
+#include "hosts/window/player/spare_cpu.h"
 #include "hosts/window/terminal.h"
 #include "machine/host.h"
 #include "machine/screen.h"
@@ -54,6 +55,14 @@ bool TerminalKeysAvailable() {
   return !textScreen.graphicsOn && interactive;
 }
 
+int64_t GameNowNanoseconds() {
+  // The tick byte, ClockSeconds and the pacer all count from here, so none of them sees a pause.
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() -
+                                                              programStart)
+             .count() -
+         PausedNanoseconds();
+}
+
 }  // namespace
 
 void PrepareGameSeam() {
@@ -61,12 +70,11 @@ void PrepareGameSeam() {
   SetFrameReadyHandler(WakeMainThread);
 }
 
-int64_t HostNowNanoseconds(HostClockUse) {
-  // The tick byte, ClockSeconds and the pacer all count from here, so none of them sees a pause.
-  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() -
-                                                              programStart)
-             .count() -
-         PausedNanoseconds();
+int64_t HostNowNanoseconds(HostClockUse use) {
+  // Only the pacer reads the tick, in calibration and wait alike, so a rest here lengthens
+  // both by the same and the waits keep their length.
+  if (use == HostClockUse::TickRead && CountTickRead()) RestUntilNextBeat(GameNowNanoseconds());
+  return GameNowNanoseconds();
 }
 
 double HostStartSecondsSinceMidnight() {

@@ -22,6 +22,7 @@
 #include "hosts/window/player/recording.h"
 #include "hosts/window/player/settings_file.h"
 #include "hosts/window/player/settings_keeping.h"
+#include "hosts/window/player/spare_cpu.h"
 #include "hosts/window/window_host.h"
 #include "net/join_code.h"
 #include "net/transport.h"
@@ -78,6 +79,7 @@ int main(int argc, char** argv) {
   SetSoundMuted(options.muted);
   SetPauseOnFocusLoss(options.pauseOnFocusLoss);
   StartSettings(file, faults, options);
+  SetCpuSparing(options.spareCpu);
 
   std::string error;
   if (!StartWindowHost(error)) {

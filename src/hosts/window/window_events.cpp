@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "hosts/window/display/display.h"
+#include "hosts/window/display/loss.h"
 #include "hosts/window/display/pointer.h"
 #include "hosts/window/input/controllers.h"
 #include "hosts/window/input/key_bindings.h"
@@ -53,8 +54,10 @@ void OpenWindowOrEnd(LoopState& state) {
 }
 
 void ShowTextBox(const std::string& text) {
+  WatchChildDisplayLoss();
   SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, "Bouncetron",
                            text.empty() ? " " : text.c_str(), nullptr);
+  EndIfChildLostDisplay();
   // Whether the box was closed or could not be shown at all, the wait is over.
   QueueKey("\r");
 }

@@ -36,6 +36,8 @@ bool StartWindowHost(std::string& error) {
   InstallStopSignals();
   // The game's own handlers restore the terminal; SDL's would only post a quit event.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  // Before anything loads GL, in the probe or in the window.
+  KeepGlCacheOff();
   // A renderer asked for by name is used without asking GL what it is.
   const char* renderer = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
   if (renderer == nullptr || renderer[0] == '\0') StartGlProbe();

@@ -76,6 +76,10 @@ TEST(PlayerOptionsTest, EachOptionAndVariableSetsItsSetting) {
       {"BOUNCETRON_FILTER", {}, {{"BOUNCETRON_FILTER", "smooth"}}, With([](PlayerOptions& o) {
          o.filter = PictureFilter::Smooth;
        })},
+      {"--spare-cpu", {"--spare-cpu"}, {}, With([](PlayerOptions& o) { o.spareCpu = true; })},
+      {"BOUNCETRON_SPARE_CPU", {}, {{"BOUNCETRON_SPARE_CPU", "on"}}, With([](PlayerOptions& o) {
+         o.spareCpu = true;
+       })},
       {"every variable",
        {},
        {{"BOUNCETRON_FULLSCREEN", "yes"},
@@ -126,6 +130,7 @@ TEST(PlayerOptionsTest, EachOptionAndVariableSetsItsSetting) {
     EXPECT_EQ(options.pauseOnFocusLoss, c.expected.pauseOnFocusLoss) << c.name;
     EXPECT_EQ(options.fmCore, c.expected.fmCore) << c.name;
     EXPECT_EQ(options.filter, c.expected.filter) << c.name;
+    EXPECT_EQ(options.spareCpu, c.expected.spareCpu) << c.name;
   }
   environment.clear();
 }

@@ -108,6 +108,11 @@ const PlayerOption optionTable[] = {
      &PlayerOptions::pauseOnFocusLoss, false, nullptr},
     {"fm-core", "NAME", "BOUNCETRON_FM_CORE", "the emulation of the FM chip: nuked or mame",
      OptionKind::Value, nullptr, false, TakeFmCore},
+    {"spare-cpu", nullptr, "BOUNCETRON_SPARE_CPU",
+     "let the game's timing loop rest now and then rather than\n"
+     "hold a whole core while the ball moves (its pace keeps,\n"
+     "a frame's length may vary by a millisecond)",
+     OptionKind::Switch, &PlayerOptions::spareCpu, true, nullptr},
     {"reset-settings", nullptr, nullptr,
      "forget the settings file: remove it and start with the\n"
      "defaults (the environment and the command line still count)",

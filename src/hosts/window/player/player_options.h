@@ -31,6 +31,8 @@ struct PlayerOptions {
   std::string netCode;     // the code as typed
   std::string recordMatch;
   std::string playMatch;
+  // The pacer's tick reads rest now and then instead of spinning.
+  bool spareCpu = false;
 };
 
 // Words: an option followed by words of its own (--join ADDRESS CODE); its applyValue takes ""
