@@ -220,6 +220,10 @@ const char* CycleDisplayFilter() {
   return PictureFilterName(displayStart.filter);
 }
 
+PictureFilter DisplayFilter() {
+  return displayStart.filter;
+}
+
 bool ReadShownPicture(std::vector<uint8_t>& rgb, int& width, int& height) {
   if (display.window == nullptr || !display.haveFrame) return false;
   if (display.path == PresentPath::Renderer) {

@@ -41,6 +41,7 @@ void ToggleDisplayFullscreen();
 
 // The next filter, drawn at once; its name, for the title to announce.
 const char* CycleDisplayFilter();
+PictureFilter DisplayFilter();
 bool DisplayIsFullscreen();
 
 // The window's whole picture as it is shown, borders included, as 8-bit RGB rows; false
