@@ -151,6 +151,12 @@ uint32_t NetBytesInFlight(NetTransport* transport, uint32_t peer) {
   return at == nullptr ? 0 : at->reliableDataInTransit;
 }
 
+size_t NetQueuedPackets(NetTransport* transport, uint32_t peer) {
+  ENetPeer* at = PeerAt(transport, peer);
+  if (at == nullptr) return 0;
+  return enet_list_size(&at->outgoingCommands) + enet_list_size(&at->sentReliableCommands);
+}
+
 uint32_t NetRoundTripMs(NetTransport* transport, uint32_t peer) {
   ENetPeer* at = PeerAt(transport, peer);
   return at == nullptr ? 0 : at->roundTripTime;

@@ -46,6 +46,10 @@ bool SendNet(NetTransport* transport, uint32_t peer, NetChannel channel,
 // nothing more that can wait.
 uint32_t NetBytesInFlight(NetTransport* transport, uint32_t peer);
 
+// Packets queued for the peer and not yet acknowledged or sent: how far it has fallen
+// behind. Counted one by one, so asked a few times a second at most.
+size_t NetQueuedPackets(NetTransport* transport, uint32_t peer);
+
 // The peer's mean round trip, in milliseconds.
 uint32_t NetRoundTripMs(NetTransport* transport, uint32_t peer);
 

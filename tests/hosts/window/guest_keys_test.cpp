@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "machine/keyboard.h"
 
 namespace {
@@ -14,6 +16,11 @@ struct KeyCase {
   bool passed;
   std::string forHost;
 };
+
+void PrintTo(const KeyCase& c, std::ostream* out) {
+  *out << c.name << ": " << c.typed.size() << " bytes, passed " << c.passed << " as '" << c.forHost
+       << "'";
+}
 
 class GuestKeysTest : public testing::TestWithParam<KeyCase> {};
 

@@ -87,6 +87,21 @@ TEST(GuestSoundTest, AStallLetsEveryNoteGoOnceAndABacklogStartsNone) {
   EXPECT_EQ(due.back().timeNs, back + guestJitterNs);
 }
 
+TEST(GuestSoundTest, TheRoomWidensForALongRoundTripAndForLateWritesButNeverNarrows) {
+  GuestSound sound;
+  FollowRoundTrip(sound, 5);
+  EXPECT_EQ(sound.jitterNs, guestJitterNs);
+  FollowRoundTrip(sound, 90);  // two round trips for a resend, and a margin
+  EXPECT_EQ(sound.jitterNs, 220 * ms);
+  FollowRoundTrip(sound, 20);
+  EXPECT_EQ(sound.jitterNs, 220 * ms);
+  TakeHostFmWrites(sound, std::vector<FmRegisterWrite>{{0, 0xA0, 1}}, start);
+  TakeHostFmWrites(sound, std::vector<FmRegisterWrite>{{10 * ms, 0xA0, 2}}, start + 300 * ms);
+  EXPECT_EQ(sound.jitterNs, 220 * ms + guestJitterGrowthNs);
+  FollowRoundTrip(sound, 5000);
+  EXPECT_EQ(sound.jitterNs, guestLongestJitterNs);
+}
+
 TEST(GuestSoundTest, APausedHostIsNoStall) {
   GuestSound sound;
   TakeHostFmWrites(sound, std::vector<FmRegisterWrite>{{0, 0xB0, 0x32}}, start);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,12 @@ struct NetCase {
   bool watch = false;
   const char* address = "";
 };
+
+void PrintTo(const NetCase& c, std::ostream* out) {
+  *out << c.name << ":";
+  for (const std::string& word : c.words) *out << " " << word;
+  *out << " -> " << (c.error != nullptr ? c.error : "good");
+}
 
 class NetOptionsTest : public testing::TestWithParam<NetCase> {};
 

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace {
 
 // Both sides are serviced in turn until want says done, for at most this many turns of 10 ms.
@@ -80,6 +82,20 @@ TEST(TransportTest, PacketsArriveOnTheirChannelsInOrder) {
   CloseNet(pair.listener);
 }
 
+TEST(TransportTest, QueuedPacketsAreCountedUntilAcknowledged) {
+  Pair pair = Connect();
+  ASSERT_NE(pair.connector, nullptr);
+  const std::vector<uint8_t> write{1, 2};
+  for (int i = 0; i < 50; ++i) SendNet(pair.listener, pair.listenerPeer, NetChannel::Sound, write);
+  EXPECT_GE(NetQueuedPackets(pair.listener, pair.listenerPeer), 50u);
+  std::vector<NetEvent> atListener, atConnector;
+  ASSERT_TRUE(ServiceUntil(pair, atListener, atConnector, [&] {
+    return atConnector.size() >= 50 && NetQueuedPackets(pair.listener, pair.listenerPeer) == 0;
+  }));
+  CloseNet(pair.connector);
+  CloseNet(pair.listener);
+}
+
 TEST(TransportTest, AClosedPeerIsHeardToLeave) {
   Pair pair = Connect();
   ASSERT_NE(pair.connector, nullptr);
@@ -115,6 +131,10 @@ struct AddressCase {
   const char* host;
   uint16_t port;
 };
+
+void PrintTo(const AddressCase& c, std::ostream* out) {
+  *out << "'" << c.text << "' valid " << c.valid << " host '" << c.host << "' port " << c.port;
+}
 
 class SplitAddressTest : public testing::TestWithParam<AddressCase> {};
 

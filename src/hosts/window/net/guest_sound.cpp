@@ -19,6 +19,12 @@ bool IsKeyOnReg(uint8_t reg) {
 
 }  // namespace
 
+void FollowRoundTrip(GuestSound& sound, uint32_t roundTripMs) {
+  // A lost packet comes again about two round trips after it was first sent.
+  const int64_t wanted = 2 * static_cast<int64_t>(roundTripMs) * 1'000'000 + 40'000'000;
+  sound.jitterNs = std::clamp(wanted, sound.jitterNs, guestLongestJitterNs);
+}
+
 void NoteHostHeard(GuestSound& sound, int64_t localNowNs) {
   sound.lastHeardNs = localNowNs;
 }
@@ -30,7 +36,8 @@ void TakeHostFmWrites(GuestSound& sound, std::span<const FmRegisterWrite> writes
   // At the start, and after a stall, the stream is anchored on the newest write, rather than
   // played behind for good: what came before it is a backlog, played at once without its
   // key-ons.
-  if (!sound.anchored || sound.stalled) {
+  const bool anchoring = !sound.anchored || sound.stalled;
+  if (anchoring) {
     sound.offsetNs = localNowNs - writes.back().timeNs;
     sound.anchored = true;
     sound.stalled = false;
@@ -40,9 +47,13 @@ void TakeHostFmWrites(GuestSound& sound, std::span<const FmRegisterWrite> writes
     // place.
     sound.offsetNs = std::min(sound.offsetNs, localNowNs - write.timeNs);
     FmRegisterWrite local = write;
-    local.timeNs = write.timeNs + sound.offsetNs + guestJitterNs;
+    local.timeNs = write.timeNs + sound.offsetNs + sound.jitterNs;
     if (local.timeNs < localNowNs) {
-      ++sound.lateWrites;
+      // A backlog is late by its nature; a write late on a running stream means too little room.
+      if (!anchoring) {
+        ++sound.lateWrites;
+        sound.jitterNs = std::min(guestLongestJitterNs, sound.jitterNs + guestJitterGrowthNs);
+      }
       if (localNowNs - local.timeNs > backlogNs && IsKeyOnReg(local.reg)) {
         local.value = static_cast<uint8_t>(local.value & ~keyOnBit);
       }

@@ -43,6 +43,9 @@ struct Playback {
   std::array<uint8_t, 256> values{};
 };
 
+// Never destroyed: the process may end on another thread while this one still plays.
+Playback& playback = *new Playback;
+
 int Fail(const std::string& line) {
   std::fprintf(stderr, "bouncetron: %s\n", line.c_str());
   return 1;
@@ -124,7 +127,7 @@ void SetMatchToPlay(const std::string& given) {
 }
 
 int RunMatchPlayback() {
-  auto& p = *new Playback;  // kept to the end: the window may read its screen as it closes
+  Playback& p = playback;
   std::string error;
   if (!OpenMatchReader(path, p.reader, error)) return Fail(error);
   PostHostRequest(HostRequest::OpenWindow);

@@ -75,15 +75,7 @@ void WriteWrites(Recording& r, std::span<const FmRegisterWrite> writes) {
 }
 
 void WriteChipState(Recording& r, int64_t nowNs) {
-  const std::array<uint8_t, 256> latest = LatestFmValues();
-  uint8_t values[256];
-  bool written[256];
-  for (int reg = 0; reg < 256; ++reg) {
-    values[reg] = latest[reg];
-    written[reg] = reg != 0;
-  }
-  std::vector<FmRegisterWrite> writes = ChipStateWrites(values, written);
-  for (FmRegisterWrite& write : writes) write.timeNs = nowNs;
+  const std::vector<FmRegisterWrite> writes = TappedChipState(nowNs);
   if (!writes.empty()) WriteWrites(r, writes);
 }
 
@@ -136,6 +128,19 @@ void Stop(Recording& r, int64_t nowNs) {
 }
 
 }  // namespace
+
+std::vector<FmRegisterWrite> TappedChipState(int64_t nowNs) {
+  const std::array<uint8_t, 256> latest = LatestFmValues();
+  uint8_t values[256];
+  bool written[256];
+  for (int reg = 0; reg < 256; ++reg) {
+    values[reg] = latest[reg];
+    written[reg] = reg != 0;  // a fresh chip holds 0 everywhere: writing 0 again changes nothing
+  }
+  std::vector<FmRegisterWrite> writes = ChipStateWrites(values, written);
+  for (FmRegisterWrite& write : writes) write.timeNs = nowNs;
+  return writes;
+}
 
 void RecordMatchFrom(const std::string& path) {
   {

@@ -4,9 +4,14 @@
 
 #include <span>
 #include <string>
+#include <vector>
 
 #include "fm/register_write.h"
 #include "net/picture_delta.h"
+
+// Stream thread: the writes that bring a fresh chip to the game's chip as it stands, all
+// stamped nowNs, for whoever starts listening mid-song.
+std::vector<FmRegisterWrite> TappedChipState(int64_t nowNs);
 
 // Before the stream starts: a recording into path (a new file) from the start.
 void RecordMatchFrom(const std::string& path);

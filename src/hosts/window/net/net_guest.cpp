@@ -26,12 +26,14 @@ constexpr int64_t connectLimitNs = 5000 * msNs;
 // Room for the host's slowed-down answer after wrong tries.
 constexpr int64_t answerLimitNs = 40'000 * msNs;
 constexpr int64_t keepAlivePeriodNs = 200 * msNs;
-constexpr int64_t silenceNs = 3000 * msNs;
+// Keep-alives go every 200 ms, so a live link is never this quiet; told well within 3 s.
+constexpr int64_t silenceNs = 2000 * msNs;
 // The chip is given its writes this far ahead of their place, so the sound device has them.
 constexpr int64_t soundAheadNs = 20 * msNs;
 // The window tells that the host has gone for this long before the guest ends.
 constexpr int64_t goneShownNs = 2000 * msNs;
 constexpr int pictureHistory = 16;
+constexpr int64_t roundTripSettledNs = 2000 * msNs;
 constexpr int serviceWaitMs = 2;
 constexpr int eventsPerTurn = 256;
 
@@ -53,9 +55,13 @@ struct GuestState {
   bool shownAny = false;
   uint32_t shownSequence = 0;
   int64_t lastKeepAliveNs = 0;
+  int64_t streamStartNs = 0;
   bool silent = false;
   NetStats stats;
 };
+
+// Never destroyed: the process may end on another thread while this one still streams.
+GuestState& guestState = *new GuestState;
 
 int64_t NowNs() {
   return FmTapNowNs();
@@ -149,6 +155,11 @@ void SendKeys(GuestState& g) {
 }
 
 void ServeSound(GuestState& g, int64_t now) {
+  // The transport's first guess at the round trip is half a second; its measure is good
+  // after a few acknowledgements.
+  if (now - g.streamStartNs > roundTripSettledNs) {
+    FollowRoundTrip(g.sound, NetRoundTripMs(g.link.transport, g.link.peer));
+  }
   std::vector<FmRegisterWrite> due;
   ReleaseDueFmWrites(g.sound, now, soundAheadNs, due);
   for (const FmRegisterWrite& write : due) {
@@ -204,7 +215,10 @@ int Stream(GuestState& g) {
          i < eventsPerTurn && ServiceNet(g.link.transport, i == 0 ? serviceWaitMs : 0, event);
          ++i) {
       const int64_t now = NowNs();
-      if (event.kind == NetEventKind::Disconnected) return HostGone(g, "the host left the game");
+      if (event.kind == NetEventKind::Disconnected) {
+        return HostGone(
+            g, g.silent ? "the connection to the host is lost for good" : "the host left the game");
+      }
       if (event.kind != NetEventKind::Received) continue;
       NoteHostHeard(g.sound, now);
       NetMessage message;
@@ -238,13 +252,26 @@ void SetNetGuestStart(const NetGuestStart& given) {
   start = given;
 }
 
+namespace {
+int ConnectAndStream();
+}  // namespace
+
 int RunNetGuest() {
   running.store(true);
+  const int status = ConnectAndStream();
+  // Nothing is left to say goodbye for.
+  running.store(false);
+  return status;
+}
+
+namespace {
+
+int ConnectAndStream() {
   const std::string where = start.host + ":" + std::to_string(start.port);
   std::string error;
   NetTransport* transport = ConnectNet(start.host, start.port, error);
   if (transport == nullptr) return Fail(error);
-  auto& g = *new GuestState;  // kept to the end: the window may read its screen as it closes
+  GuestState& g = guestState;
   g.link.transport = transport;
   NetEvent event;
   if (!WaitForEvent(transport, NowNs() + connectLimitNs, event) ||
@@ -284,11 +311,13 @@ int RunNetGuest() {
     return Fail(start.role == NetRole::Player ? "that is the code for watching: use --watch"
                                               : "that is the player's code: use --join");
   }
-  g.sound.lastHeardNs = NowNs();
+  g.sound.lastHeardNs = g.streamStartNs = NowNs();
   SetStandingStatus(start.role == NetRole::Player ? "playing the left paddle" : "watching");
   PostHostRequest(HostRequest::OpenWindow);
   return Stream(g);
 }
+
+}  // namespace
 
 void StopNetGuest() {
   if (!running.load()) return;

@@ -16,7 +16,6 @@
 #include "hosts/window/net/picture_tap.h"
 #include "hosts/window/net/wrong_tries.h"
 #include "hosts/window/player/game_pause.h"
-#include "hosts/window/player/recording.h"
 #include "hosts/window/player/window_status.h"
 #include "net/join_code.h"
 
@@ -28,7 +27,8 @@ constexpr int64_t msNs = 1'000'000;
 constexpr int64_t picturePeriodNs = 1'000'000'000 / 60;  // as often as a monitor presents
 constexpr int64_t idlePicturePeriodNs = 250 * msNs;      // kept fresh for whoever joins next
 constexpr int64_t keepAlivePeriodNs = 200 * msNs;
-constexpr int64_t silenceNs = 3000 * msNs;
+// Keep-alives go every 200 ms, so a live link is never this quiet; told well within 3 s.
+constexpr int64_t silenceNs = 2000 * msNs;
 constexpr int64_t handshakeLimitNs = 5000 * msNs;
 // A hello held back for its address's slowed-down answer waits at most this long.
 constexpr int64_t heldHelloLimitNs = longestWrongTryWaitNs + handshakeLimitNs;
@@ -39,6 +39,12 @@ constexpr int64_t wholePictureGapNs = 250 * msNs;
 // The player's keys, at most this many a second however fast a peer sends them.
 constexpr double keysPerSecond = 60.0;
 constexpr double keyBurst = 64.0;
+// A guest this many packets behind is sent nothing more that can wait until it has caught up
+// to the lower mark, then the chip's whole state: the host's memory stays bounded however
+// slow a guest's network is.
+constexpr size_t behindPackets = 1024;
+constexpr size_t caughtUpPackets = 128;
+constexpr int64_t backlogCheckPeriodNs = 100 * msNs;
 
 enum class PeerState : uint8_t { Free, Shaking, Ready, Leaving };
 
@@ -48,10 +54,12 @@ struct HostPeer {
   int64_t connectedNs = 0;
   int64_t lastHeardNs = 0;
   bool silent = false;
+  bool behind = false;  // too many packets queued for it
   bool needsChipState = true;
   bool hasAck = false;
   uint32_t ackedSequence = 0;
   int64_t lastWholeNs = 0;
+  int64_t lastSentNs = 0;  // the last picture of any kind
   double keyTokens = keyBurst;
   int64_t keyTokensAtNs = 0;
   std::vector<uint8_t> heldHello;  // until its address may try again
@@ -72,6 +80,7 @@ struct NetHost {
   bool haveAny = false;
   int64_t lastPictureNs = 0;
   int64_t lastKeepAliveNs = 0;
+  int64_t lastBacklogCheckNs = 0;
   bool pausedSent = false;
   bool pausedForPlayer = false;  // the game was paused because the player went
   std::string joinLine;
@@ -119,6 +128,8 @@ void PlayerGone(NetHost& h, const char* why) {
   if (!GamePaused()) {
     SetPaused(PauseReason::Key, true);
     h.pausedForPlayer = true;
+    // A game asleep in a key wait comes round to the pause at once.
+    WakeKeyWaiter();
   }
   SetStandingStatus(std::string(why) + " - Pause plays on alone; they may join again");
 }
@@ -143,18 +154,9 @@ void SendControl(HostPeer& peer, NetMessageKind kind) {
 }
 
 void SendChipState(HostPeer& peer) {
-  const std::array<uint8_t, 256> latest = LatestFmValues();
-  uint8_t values[256];
-  bool written[256];
-  for (int reg = 0; reg < 256; ++reg) {
-    values[reg] = latest[reg];
-    written[reg] = reg != 0;
-  }
   NetMessage message;
   message.kind = NetMessageKind::FmWrites;
-  message.fmWrites = ChipStateWrites(values, written);
-  const int64_t now = NowNs();
-  for (FmRegisterWrite& write : message.fmWrites) write.timeNs = now;
+  message.fmWrites = TappedChipState(NowNs());
   if (!message.fmWrites.empty()) SendNetMessage(peer.link, NetChannel::Sound, message);
   peer.needsChipState = false;
 }
@@ -292,7 +294,24 @@ void HandleEvent(NetHost& h, const NetEvent& event) {
   }
 }
 
+void ServeBacklogs(NetHost& h, int64_t now) {
+  if (now - h.lastBacklogCheckNs < backlogCheckPeriodNs) return;
+  h.lastBacklogCheckNs = now;
+  for (HostPeer& peer : h.peers) {
+    if (peer.state != PeerState::Ready) continue;
+    const size_t queued = NetQueuedPackets(h.transport, peer.link.peer);
+    if (!peer.behind && queued > behindPackets) {
+      peer.behind = true;
+    } else if (peer.behind && queued < caughtUpPackets) {
+      peer.behind = false;
+      peer.needsChipState = true;
+      WantNetPicture(true);
+    }
+  }
+}
+
 void ServePeerTimes(NetHost& h, int64_t now) {
+  ServeBacklogs(h, now);
   for (HostPeer& peer : h.peers) {
     if (peer.state == PeerState::Shaking) {
       if (!peer.heldHello.empty() &&
@@ -333,6 +352,7 @@ void SendPictureTo(NetHost& h, HostPeer& peer, const SentPicture& now, int64_t n
   message.sequence = now.sequence;
   message.baseSequence = base != nullptr ? base->sequence : netNoBaseSequence;
   EncodePictureDelta(base != nullptr ? &base->picture : nullptr, now.picture, message.payload);
+  peer.lastSentNs = nowNs;
   if (SendNetMessage(peer.link, NetChannel::Picture, message)) ++h.stats.pictures;
 }
 
@@ -355,11 +375,11 @@ bool ServePictures(NetHost& h, int64_t now) {
   if (!h.haveAny) return false;
   const SentPicture& newest = h.history[(h.nextSequence - 1) % pictureHistory];
   for (HostPeer& peer : h.peers) {
-    if (peer.state != PeerState::Ready || peer.silent) continue;
+    if (peer.state != PeerState::Ready || peer.silent || peer.behind) continue;
     // A paused game offers no pictures: one who joins then, or lost the last, is sent the
-    // newest again until it has it.
+    // newest again until it has it, as often as an unanswered whole picture would be.
     const bool behind = !peer.hasAck || peer.ackedSequence != newest.sequence;
-    if (fresh || (behind && now - peer.lastWholeNs >= wholePictureGapNs)) {
+    if (fresh || (behind && now - peer.lastSentNs >= wholePictureGapNs)) {
       SendPictureTo(h, peer, newest, now);
     }
   }
@@ -369,8 +389,8 @@ bool ServePictures(NetHost& h, int64_t now) {
 void ServeSound(NetHost& h, const std::vector<FmRegisterWrite>& writes, bool overflowed) {
   for (HostPeer& peer : h.peers) {
     if (peer.state != PeerState::Ready) continue;
-    if (overflowed || peer.silent) peer.needsChipState = true;
-    if (peer.silent) continue;
+    if (overflowed || peer.silent || peer.behind) peer.needsChipState = true;
+    if (peer.silent || peer.behind) continue;
     if (peer.needsChipState) {
       // The chip's whole state already holds these writes' values.
       SendChipState(peer);

@@ -168,7 +168,9 @@ std::string HelpText() {
   for (const PlayerOption& entry : optionTable) {
     std::string shown = std::string("--") + entry.name;
     if (entry.argument != nullptr) shown += std::string(" ") + entry.argument;
-    text += Column(shown, optionColumnWidth);
+    // An option with words too long for its column has its text start on the next line.
+    text += shown.size() > optionColumnWidth ? "  " + shown + "\n" + Column("", optionColumnWidth)
+                                             : Column(shown, optionColumnWidth);
     for (const char* at = entry.help; *at != '\0'; ++at) {
       text += *at;
       if (*at == '\n') text += Column("", optionColumnWidth);
