@@ -12,9 +12,11 @@
 #   bash bench/measure-net.sh [BUILD_DIR]     (default: build)
 #
 # A match ends at 7 points, and the guest's side scores on every serve, the host's paddle
-# standing: the presses come in rounds of 10, each in a match of its own.
+# standing: the presses come in rounds, each in a match of its own. A press that falls on a
+# serve's wait is taken as the serve's key and moves nothing: it is counted as missed.
 #
-# Environment: MENU_SECONDS (default 10), ROUNDS (default 3), LINKS (default "loopback
+# Environment: MENU_SECONDS (default 10), ROUNDS (default 3), PRESSES (a round's, default 15),
+# LINKS (default "loopback
 # delayed"; delayed needs root).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -25,6 +27,7 @@ probe=$build/bench/probes/net_key_latency
 [[ -x "$probe" ]] || { echo "no $probe: build with BOUNCETRON_BENCH on" >&2; exit 1; }
 menu_seconds=${MENU_SECONDS:-10}
 rounds=${ROUNDS:-3}
+presses=${PRESSES:-15}
 source tests/net/net_namespaces.sh
 source tests/e2e/x_session.sh
 source tests/net/net_games.sh
@@ -68,11 +71,11 @@ end_match() {
   done
   x_fail "no main menu after the match"
 }
-# A round of 10 presses at the guest, timed on both screens, into a file.
+# A round of presses at the guest, timed on both screens, into a file.
 time_presses() { # file
   use guest
   timeout 5 xdotool windowfocus --sync "${window_of[guest]}" 2>/dev/null || true
-  "$probe" "$guest_display" "${window_of[guest]}" "$host_display" "${window_of[host]}" 10 >>"$1"
+  "$probe" "$guest_display" "${window_of[guest]}" "$host_display" "${window_of[host]}" "$presses" >>"$1"
 }
 # The p50 and p95 of a column of the presses' lines (-1, not seen, left out).
 quantiles() { # file, column
@@ -94,20 +97,9 @@ for link in ${LINKS:-loopback delayed}; do
     namespace_host=$netns_host namespace_guest=$netns_guest address=$netns_host_address
   fi
   x_note "$link"
-  rm -f "$x_work"/{host,guest}.{err,out,raw,stats} "$x_work/match.btmatch"
-  net_start host "$namespace_host" "$host_display" --no-pause-on-focus-loss --host 0 \
-    --record-match "$x_work/match.btmatch"
-  deadline=$((SECONDS + 20))
-  until grep -qs -- '--join' "$x_work/host.err"; do
-    ((SECONDS < deadline)) || { use host; x_fail "the host never said how to join"; }
-    sleep 0.1
-  done
-  read -r _ _ joined code < <(grep -- '--join' "$x_work/host.err")
-  read -r _ _ _ watch_code < <(grep -- '--watch' "$x_work/host.err")
-  port=${joined##*:}
-  net_window host
-  x_snap_until 20 "$x_work/menu.png" menu_on_item_1 || x_fail "the host shows no main menu"
-  net_start guest "$namespace_guest" "$guest_display" --join "$address:$port" "$code"
+  rm -f "$x_work"/guest.{err,out,raw,stats} "$x_work/match.btmatch"
+  net_host_start "$namespace_host" "$host_display" --record-match "$x_work/match.btmatch"
+  net_start guest "$namespace_guest" "$guest_display" --join "$address:$port" "$player_code"
   net_window guest
 
   # the main menu as it stands after the guest joined
@@ -123,25 +115,28 @@ for link in ${LINKS:-loopback delayed}; do
   times="$x_work/latency-$link.txt"
   time_presses "$times"
   rally_end=$(next_stats guest)
-  match_bytes=$(($(stat -c %s "$x_work/match.btmatch") - match_start_bytes))
-  match_ms=$(($(clock_of host) - match_start_ms))
   for ((round = 2; round <= rounds; ++round)); do
     end_match
     to_two_player_serve ""
     time_presses "$times"
   done
+  # over all the rounds, menus between them included: the file grows 4 KiB at a time
+  match_bytes=$(($(stat -c %s "$x_work/match.btmatch") - match_start_bytes))
+  match_ms=$(($(clock_of host) - match_start_ms))
   results+=("$link: $(key_times "$times"); rtt $(field rtt_ms "$rally_end") ms")
   results+=("$link: menu kbit/s host_to_guest=$(kbits received_bytes "$menu_start" "$menu_end") guest_to_host=$(kbits sent_bytes "$menu_start" "$menu_end")")
   results+=("$link: rally kbit/s host_to_guest=$(kbits received_bytes "$rally_start" "$rally_end") guest_to_host=$(kbits sent_bytes "$rally_start" "$rally_end")")
   results+=("$link: guest underruns in the rally=$(($(field underruns "$rally_end") - $(field underruns "$rally_start"))) dropped=$(field dropped "$rally_end")")
-  results+=("$link: match recording $(awk -v b="$match_bytes" -v ms="$match_ms" 'BEGIN { printf "%.0f KiB a minute", (ms > 0 ? b / 1024 * 60000 / ms : -1) }') ($match_bytes bytes in $match_ms ms of rally)")
+  results+=("$link: match recording $(awk -v b="$match_bytes" -v ms="$match_ms" 'BEGIN { printf "%.0f KiB a minute", (ms > 0 ? b / 1024 * 60000 / ms : -1) }') ($match_bytes bytes in $match_ms ms of play)")
 
   if [[ $link == loopback ]]; then
     for i in 1 2 3 4 5 6 7 8; do
-      net_start "watcher$i" "" "$watcher_display" --watch "$address:$port" "$watch_code"
+      net_start "watcher$i" "" "$watcher_display" --watch "$address:$port" "$watcher_code"
     done
     for i in 1 2 3 4 5 6 7 8; do net_window "watcher$i"; done
     sleep 2
+    x_alive "${pid_of[guest]}" && [[ "$(last_stats guest)" != "$(next_stats guest)" ]] ||
+      x_fail "the guest went silent when the 8 watchers joined"
     end_match
     to_two_player_serve ""
     time_presses "$x_work/latency-watched.txt"

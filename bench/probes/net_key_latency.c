@@ -97,7 +97,7 @@ int main(int argc, char** argv) {
   for (int i = 0; i < presses; ++i) {
     Press(guest, XK_s);
     Press(guest, XK_space);
-    usleep(400 * 1000);
+    usleep(150 * 1000);
     const int guestStart = PaddleTop(guest, guestWindow), hostStart = PaddleTop(host, hostWindow);
     /* towards the middle, so that the paddle has room to move */
     Press(guest, guestStart > 100 || guestStart < 0 ? XK_Up : XK_Down);

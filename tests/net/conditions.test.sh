@@ -80,17 +80,9 @@ for row in "${conditions[@]}"; do
   x_note "$name: $link link, ${delay} +- ${jitter} ms, $loss % loss, cut: $cut"
   netns_start "$link" "$delay" "$jitter" || x_fail "$name: cannot make the namespaces"
   ((loss == 0)) || netns_loss "$loss" || x_fail "$name: cannot set the loss"
-  rm -f "$x_work"/{host,guest}.{err,out,raw,stats}
-  net_start host "$netns_host" "$host_display" --no-pause-on-focus-loss --host 0
-  deadline=$((SECONDS + 20))
-  until grep -qs -- '--join' "$x_work/host.err"; do
-    ((SECONDS < deadline)) || { use host; x_fail "$name: the host never said how to join"; }
-    sleep 0.1
-  done
-  read -r _ _ address code < <(grep -- '--join' "$x_work/host.err")
-  net_window host
-  x_snap_until 20 "$x_work/menu.png" menu_on_item_1 || x_fail "$name: the host shows no main menu"
-  net_start guest "$netns_guest" "$guest_display" --join "$netns_host_address:${address##*:}" "$code"
+  rm -f "$x_work"/guest.{err,out,raw,stats}
+  net_host_start "$netns_host" "$host_display"
+  net_start guest "$netns_guest" "$guest_display" --join "$netns_host_address:$port" "$player_code"
   net_window guest
   same_until 15 || x_fail "$name: the guest's picture never became the host's"
   [[ $cut == yes ]] && partition
