@@ -12,7 +12,7 @@
 #   bash bench/measure-net.sh [BUILD_DIR]     (default: build)
 #
 # A match ends at 7 points, and the guest's side scores on every serve, the host's paddle
-# standing: the presses come in rounds, each in a match of its own. A press that falls on a
+# standing: the presses come in rounds, each with a host and a guest started afresh. A press that falls on a
 # serve's wait is taken as the serve's key and moves nothing: it is counted as missed.
 #
 # Environment: MENU_SECONDS (default 10), ROUNDS (default 3), PRESSES (a round's, default 15),
@@ -58,18 +58,20 @@ next_stats() {
   last_stats "$1"
 }
 
-# Ends the match at the host and waits for the main menu: Escape in a rally, Y at the match's
-# end, each tried a few times, since a serve's wait takes a key as its own.
-end_match() {
-  local try key
-  for try in 1 2 3 4; do
-    for key in Escape y; do
-      keys_to host "$key"
-      use host
-      x_snap_until 1 "$x_work/menu-end.png" menu_on_item_1 && return 0
-    done
-  done
-  x_fail "no main menu after the match"
+# Ends every game of the run so far (the namespaces stay).
+end_games() {
+  local pid
+  for pid in "${pid_of[@]}"; do kill -TERM "$pid" 2>/dev/null || true; done
+  for pid in "${pid_of[@]}"; do wait "$pid" 2>/dev/null || true; done
+  pid_of=() window_of=()
+}
+# A host and its guest, started afresh; the host records the match when a file is given.
+start_pair() { # host namespace, guest namespace, address, recording options...
+  local guest_namespace=$2 address=$3
+  rm -f "$x_work"/guest.{err,out,raw,stats}
+  net_host_start "$1" "$host_display" "${@:4}"
+  net_start guest "$guest_namespace" "$guest_display" --join "$address:$port" "$player_code"
+  net_window guest
 }
 # A round of presses at the guest, timed on both screens, into a file.
 time_presses() { # file
@@ -97,10 +99,8 @@ for link in ${LINKS:-loopback delayed}; do
     namespace_host=$netns_host namespace_guest=$netns_guest address=$netns_host_address
   fi
   x_note "$link"
-  rm -f "$x_work"/guest.{err,out,raw,stats} "$x_work/match.btmatch"
-  net_host_start "$namespace_host" "$host_display" --record-match "$x_work/match.btmatch"
-  net_start guest "$namespace_guest" "$guest_display" --join "$address:$port" "$player_code"
-  net_window guest
+  rm -f "$x_work/match.btmatch"
+  start_pair "$namespace_host" "$namespace_guest" "$address" --record-match "$x_work/match.btmatch"
 
   # the main menu as it stands after the guest joined
   sleep 2
@@ -115,14 +115,15 @@ for link in ${LINKS:-loopback delayed}; do
   times="$x_work/latency-$link.txt"
   time_presses "$times"
   rally_end=$(next_stats guest)
-  for ((round = 2; round <= rounds; ++round)); do
-    end_match
-    to_two_player_serve ""
-    time_presses "$times"
-  done
-  # over all the rounds, menus between them included: the file grows 4 KiB at a time
+  # the file grows 4 KiB at a time, so the presses' time of play is the least to read it over
   match_bytes=$(($(stat -c %s "$x_work/match.btmatch") - match_start_bytes))
   match_ms=$(($(clock_of host) - match_start_ms))
+  for ((round = 2; round <= rounds; ++round)); do
+    end_games
+    start_pair "$namespace_host" "$namespace_guest" "$address"
+    to_two_player_serve +++
+    time_presses "$times"
+  done
   results+=("$link: $(key_times "$times"); rtt $(field rtt_ms "$rally_end") ms")
   results+=("$link: menu kbit/s host_to_guest=$(kbits received_bytes "$menu_start" "$menu_end") guest_to_host=$(kbits sent_bytes "$menu_start" "$menu_end")")
   results+=("$link: rally kbit/s host_to_guest=$(kbits received_bytes "$rally_start" "$rally_end") guest_to_host=$(kbits sent_bytes "$rally_start" "$rally_end")")
@@ -130,6 +131,8 @@ for link in ${LINKS:-loopback delayed}; do
   results+=("$link: match recording $(awk -v b="$match_bytes" -v ms="$match_ms" 'BEGIN { printf "%.0f KiB a minute", (ms > 0 ? b / 1024 * 60000 / ms : -1) }') ($match_bytes bytes in $match_ms ms of play)")
 
   if [[ $link == loopback ]]; then
+    end_games
+    start_pair "" "" "$address"
     for i in 1 2 3 4 5 6 7 8; do
       net_start "watcher$i" "" "$watcher_display" --watch "$address:$port" "$watcher_code"
     done
@@ -137,15 +140,12 @@ for link in ${LINKS:-loopback delayed}; do
     sleep 2
     x_alive "${pid_of[guest]}" && [[ "$(last_stats guest)" != "$(next_stats guest)" ]] ||
       x_fail "the guest went silent when the 8 watchers joined"
-    end_match
-    to_two_player_serve ""
+    to_two_player_serve +++
     time_presses "$x_work/latency-watched.txt"
     host_line=$(next_stats host)
     results+=("$link with 8 watchers (host peers=$(field peers "$host_line")): $(key_times "$x_work/latency-watched.txt")")
   fi
-  for pid in "${pid_of[@]}"; do kill -TERM "$pid" 2>/dev/null || true; done
-  for pid in "${pid_of[@]}"; do wait "$pid" 2>/dev/null || true; done
-  pid_of=() window_of=()
+  end_games
   netns_end
 done
 
