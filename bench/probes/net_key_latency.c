@@ -75,7 +75,8 @@ static double Quantile(double* values, int count, double q) {
 
 int main(int argc, char** argv) {
   if (argc != 6) {
-    fprintf(stderr, "usage: net_key_latency GUEST_DISPLAY GUEST_WINDOW HOST_DISPLAY HOST_WINDOW PRESSES\n");
+    fprintf(stderr,
+            "usage: net_key_latency GUEST_DISPLAY GUEST_WINDOW HOST_DISPLAY HOST_WINDOW PRESSES\n");
     return 2;
   }
   void* xtst = dlopen("libXtst.so.6", RTLD_NOW);
@@ -115,10 +116,11 @@ int main(int argc, char** argv) {
     if (guestMs < 0) ++missed;
   }
   Press(guest, XK_s);
-  printf("key_to_guest_p50=%.1f key_to_guest_p95=%.1f key_to_host_p50=%.1f key_to_host_p95=%.1f "
-         "picture_age_p50=%.1f missed=%d\n",
-         Quantile(toGuest, guestSeen, 0.5), Quantile(toGuest, guestSeen, 0.95),
-         Quantile(toHost, hostSeen, 0.5), Quantile(toHost, hostSeen, 0.95),
-         Quantile(age, ages, 0.5), missed);
+  printf(
+      "key_to_guest_p50=%.1f key_to_guest_p95=%.1f key_to_host_p50=%.1f key_to_host_p95=%.1f "
+      "picture_age_p50=%.1f missed=%d\n",
+      Quantile(toGuest, guestSeen, 0.5), Quantile(toGuest, guestSeen, 0.95),
+      Quantile(toHost, hostSeen, 0.5), Quantile(toHost, hostSeen, 0.95), Quantile(age, ages, 0.5),
+      missed);
   return 0;
 }
