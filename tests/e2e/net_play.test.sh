@@ -6,48 +6,17 @@
 # told in the guest's window; the guest leaving pauses the host; the host leaving ends the
 # watcher with status 1.
 set -euo pipefail
-source "$(dirname "$0")/x_session.sh"
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/x_session.sh"
+source "$here/../net/net_games.sh"
 x_session_start
 rate=44100
 
-declare -A pid_of window_of
-# Starts a game by name, with its own output files and sound capture; options follow.
-net_start() {
-  local name=$1
-  shift
-  (cd "$BOUNCETRON_DATA_DIR" &&
-    exec env SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$x_work/$name.raw" \
-      "$BOUNCETRON_BINARY_DIR/bouncetron" --window-scale 1 "$@" \
-      >"$x_work/$name.out" 2>"$x_work/$name.err" </dev/null) &
-  pid_of[$name]=$!
-  x_session_pids+=("$!")
-}
-# Makes the named game the one the x_session helpers look at.
-use() {
-  x_game_pid=${pid_of[$1]}
-  x_game_window=${window_of[$1]:-}
-  x_game_capture="$x_work/$1.raw"
-  cp "$x_work/$1.err" "$x_work/game.err" 2>/dev/null || true
-}
-# Waits for the named game's window, puts it at x and y, and keeps its id.
-net_window() { # name, x, y
-  local id="" deadline=$((SECONDS + 20))
-  while [[ -z "$id" ]]; do
-    for id in $(xdotool search --onlyvisible --pid "${pid_of[$1]}" 2>/dev/null); do break; done
-    [[ -n "$id" ]] && break
-    x_alive "${pid_of[$1]}" || { use "$1"; x_fail "$1 ended before its window appeared"; }
-    ((SECONDS < deadline)) || { use "$1"; x_fail "no window for $1"; }
-    sleep 0.1
-  done
-  window_of[$1]=$id
-  xdotool windowmove --sync "$id" "$2" "$3" 2>/dev/null || xdotool windowmove "$id" "$2" "$3"
-}
-# Keys typed into the named game's window.
-keys_to() { # name, keys...
-  local name=$1
-  shift
-  timeout 5 xdotool windowfocus --sync "${window_of[$name]}" 2>/dev/null || true
-  x_keys "$@"
+# One X screen for all three games: each window is put where the others do not cover it.
+place() { # name, x, y
+  net_window "$1"
+  xdotool windowmove --sync "${window_of[$1]}" "$2" "$3" 2>/dev/null ||
+    xdotool windowmove "${window_of[$1]}" "$2" "$3"
 }
 title_of() { xprop -id "${window_of[$1]}" WM_NAME | sed 's/^[^"]*"//; s/"$//'; }
 title_until() { # seconds, name, text
@@ -67,9 +36,8 @@ wait_exit() { # seconds, name; sets status
   wait "${pid_of[$2]}" || status=$?
 }
 snap_of() { use "$1"; x_snap "$2"; }
-same_picture() { [[ "$(compare -metric AE "$1" "$2" null: 2>&1)" == 0 ]]; }
 # Waits until the two games show the same picture.
-same_until() { # seconds, name, name
+same_as_until() { # seconds, name, name
   local deadline=$((SECONDS + $1))
   while :; do
     snap_of "$2" "$x_work/a.png"
@@ -82,7 +50,7 @@ same_until() { # seconds, name, name
 }
 
 # --- the host tells how to join
-net_start host --no-pause-on-focus-loss --host 0
+net_start host "" "$DISPLAY" --no-pause-on-focus-loss --host 0
 deadline=$((SECONDS + 20))
 until grep -q -- '--watch' "$x_work/host.err"; do
   ((SECONDS < deadline)) || { use host; x_fail "the host never said how to join"; }
@@ -93,7 +61,7 @@ read -r _ _ _ watcher_code < <(grep -- '--watch' "$x_work/host.err")
 port=${address##*:}
 [[ "$player_code" =~ ^[A-Z]{4}(-[A-Z]{4}){3}$ && "$watcher_code" != "$player_code" ]] ||
   x_fail "the host's codes look wrong: '$player_code', '$watcher_code'"
-net_window host 0 0
+place host 0 0
 title_until 5 host "--join $address $player_code"
 use host
 x_snap_until 20 "$x_work/menu.png" menu_on_item_1 || x_fail "the host shows no main menu"
@@ -102,7 +70,7 @@ x_note "the host says: bouncetron --join $address CODE"
 # --- a wrong code: refused in one line, status 1, and never a window
 wrong=AAAA-AAAA-AAAA-AAAA
 [[ "$wrong" != "$player_code" && "$wrong" != "$watcher_code" ]] || wrong=CCCC-CCCC-CCCC-CCCC
-net_start wrong --join "127.0.0.1:$port" "$wrong"
+net_start wrong "" "$DISPLAY" --join "127.0.0.1:$port" "$wrong"
 wait_exit 20 wrong
 [[ $status == 1 ]] || x_fail "a wrong code ended with status $status, not 1"
 [[ $(wc -l <"$x_work/wrong.err") == 1 ]] && grep -q refused "$x_work/wrong.err" ||
@@ -111,13 +79,13 @@ wait_exit 20 wrong
 x_note "a wrong code: $(cat "$x_work/wrong.err"), status 1"
 
 # --- a watcher and the player see what the host shows
-net_start watcher --watch "127.0.0.1:$port" "$watcher_code"
-net_window watcher 680 0
-net_start guest --join "127.0.0.1:$port" "$player_code"
-net_window guest 340 0
+net_start watcher "" "$DISPLAY" --watch "127.0.0.1:$port" "$watcher_code"
+place watcher 680 0
+net_start guest "" "$DISPLAY" --join "127.0.0.1:$port" "$player_code"
+place guest 340 0
 title_until 5 guest "playing the left paddle"
-same_until 10 host guest
-same_until 10 host watcher
+same_as_until 10 host guest
+same_as_until 10 host watcher
 x_note "the guest's and the watcher's pictures are the host's, pixel for pixel"
 
 # --- the watcher's keys change nothing; a second player is told the seat is taken
@@ -126,34 +94,16 @@ sleep 1
 use host
 x_snap "$x_work/after-watcher.png"
 same_picture "$x_work/after-watcher.png" "$x_work/menu.png" || x_fail "the watcher's keys changed the host's game"
-net_start second --join "127.0.0.1:$port" "$player_code"
+net_start second "" "$DISPLAY" --join "127.0.0.1:$port" "$player_code"
 wait_exit 20 second
 [[ $status == 1 ]] && grep -q "seat is taken" "$x_work/second.err" ||
   x_fail "a second player was not told the seat is taken (status $status): $(cat "$x_work/second.err")"
 x_note "the watcher's keys did nothing; a second player: $(cat "$x_work/second.err")"
 
 # --- a two-player rally at the slowest speed; the guest's up arrow moves the left paddle
-keys_to host Down Down Down Down Return
-sleep 0.3
-x_type +++
-x_keys Return
-use host
-x_snap_until 10 "$x_work/menu-again.png" menu_on_item_1 || x_fail "no menu after the speed screen"
-keys_to host Down Return
-sleep 0.3
-x_keys Return
-sleep 0.2
-x_keys Return
-sleep 0.3
-x_keys n
-use host
-x_snap_until 10 "$x_work/serve.png" serve_shown || x_fail "no serve in the two-player match"
+to_two_player_serve +++
 match_bytes=$(x_capture_bytes)
 guest_match_bytes=$(stat -c %s "$x_work/guest.raw")
-paddle_top() { # snap
-  convert "$1" -crop "12x188+0+11" +repage -depth 8 txt:- |
-    awk -F'[ ,:]+' '/#AAAAAA/ { y = $2 + 11; if (top == "" || y < top) top = y } END { print (top == "" ? -1 : top) }'
-}
 serve_top=$(paddle_top "$x_work/serve.png")
 moved=""
 timeout 5 xdotool windowfocus --sync "${window_of[guest]}" 2>/dev/null || true

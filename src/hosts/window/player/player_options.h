@@ -19,7 +19,7 @@ struct PlayerOptions {
   std::string fmCore;  // "" leaves the emulator's own choice
   // Network play and match recordings, for this run only.
   bool netHost = false;
-  int netPort = -1;  // -1: the usual port; 0: any free one
+  int netPort = -1;       // -1: the usual port; 0: any free one
   bool netGuest = false;  // --join or --watch
   bool netWatch = false;
   std::string netAddress;  // --join's or --watch's ADDRESS[:PORT]
