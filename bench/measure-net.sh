@@ -99,8 +99,8 @@ for link in ${LINKS:-loopback delayed}; do
     namespace_host=$netns_host namespace_guest=$netns_guest address=$netns_host_address
   fi
   x_note "$link"
-  rm -f "$x_work/match.btmatch"
-  start_pair "$namespace_host" "$namespace_guest" "$address" --record-match "$x_work/match.btmatch"
+  rm -f "$x_work/recorded.match"
+  start_pair "$namespace_host" "$namespace_guest" "$address" --record-match "$x_work/recorded.match"
 
   # the main menu as it stands after the guest joined
   sleep 2
@@ -110,13 +110,13 @@ for link in ${LINKS:-loopback delayed}; do
 
   to_two_player_serve +++
   rally_start=$(next_stats guest)
-  match_start_bytes=$(stat -c %s "$x_work/match.btmatch")
+  match_start_bytes=$(stat -c %s "$x_work/recorded.match")
   match_start_ms=$(clock_of host)
   times="$x_work/latency-$link.txt"
   time_presses "$times"
   rally_end=$(next_stats guest)
   # the file grows 4 KiB at a time, so the presses' time of play is the least to read it over
-  match_bytes=$(($(stat -c %s "$x_work/match.btmatch") - match_start_bytes))
+  match_bytes=$(($(stat -c %s "$x_work/recorded.match") - match_start_bytes))
   match_ms=$(($(clock_of host) - match_start_ms))
   for ((round = 2; round <= rounds; ++round)); do
     end_games
