@@ -3,7 +3,7 @@
 # with its own X screen, over a table of links (a direct veth; 40 ms +- 10 ms each way with
 # 2 % loss each way; a direct veth cut for 10 s). On each: the guest's picture becomes the
 # host's, pixel for pixel, and the guest's up arrow moves the left paddle in the host's rally;
-# on the cut one, both sides say the connection is lost within 3.5 s of their own clocks and
+# on the cut one, both sides say the connection is lost within 3 s of their own clocks and
 # back once it heals, and play goes on. Needs root (namespaces); skipped otherwise.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -64,7 +64,7 @@ partition() {
   said_until 15 host "connection to the other player back" >/dev/null ||
     x_fail "the host never said the connection was back"
   said_until 15 guest "connection back" >/dev/null || x_fail "the guest never said the connection was back"
-  ((lost_host - cut_host <= 3500 && lost_guest - cut_guest <= 3500)) ||
+  ((lost_host - cut_host <= 3000 && lost_guest - cut_guest <= 3000)) ||
     x_fail "the partition was told after $((lost_host - cut_host)) ms (host), $((lost_guest - cut_guest)) ms (guest)"
   x_note "cut for 10 s: told after $((lost_host - cut_host)) ms (host), $((lost_guest - cut_guest)) ms (guest); healed"
 }
