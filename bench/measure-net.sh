@@ -5,9 +5,10 @@
 # guest's screen and on the host's (p50, p95; the difference is how much older the guest's
 # picture is), the bandwidth each way in the main menu and in a two-player rally at the
 # slowest speed (so that a match outlasts the presses; the points are served at once), the
-# guest's audio underruns, and the match recording's size per minute of the rally. On the loopback, the
-# same key timing again with 8 watchers. Then the benchmark of what the network taps cost
-# the host's game thread a frame. Not part of the test suite.
+# guest's audio underruns, and the match recording's size per minute of the rally. On the
+# loopback, the same key timing again with 8 watchers. Then the window benchmark of what the
+# network taps cost the host's game thread, and what that makes a rally frame. Not part of
+# the test suite.
 #
 #   bash bench/measure-net.sh [BUILD_DIR]     (default: build)
 #
@@ -151,6 +152,13 @@ done
 
 echo "== network play"
 printf '%s\n' "${results[@]}"
-echo "== what the network taps cost the host's game thread a frame (ns)"
-"$build/bench/net/bouncetron-net-bench" --benchmark_filter=Taps --benchmark_repetitions=5 \
-  --benchmark_report_aggregates_only=true 2>/dev/null | awk '/_median/ { print $1, $2 }'
+echo "== what the network taps cost the host's game thread (ns, bouncetron-window-bench medians)"
+"$build/bench/window/bouncetron-window-bench" --benchmark_filter='NetPicture|FmWrite' \
+  --benchmark_repetitions=5 --benchmark_report_aggregates_only=true 2>/dev/null |
+  awk '/_median/ { sub(/_median/, "", $1); t[$1] = $2; print $1, $2 }
+    END {
+      # a rally frame: one offer and about two register writes, at some 490 frames a second;
+      # a picture copied 60 times a second, for the player, every watcher and a recording
+      extra = 2 * (t["FmWriteTapped"] - t["FmWriteNoStream"]) + t["NetPictureCopied"] * 60 / 490
+      printf "a rally frame with a stream going: %.0f ns more than alone, watchers or not\n", extra
+    }'
