@@ -40,8 +40,8 @@ def messages():
         "ack": bytes([6]) + struct.pack("<I", 41),
         "keep-alive": bytes([7]),
         "fm": fm_writes([(1000, 0xB0, 0x31), (1000, 0xA0, 0x98), (5000, 0x20, 1)]),
-        "picture-whole": bytes([9]) + struct.pack("<II", 1, 0xFFFFFFFF) + bytes(24),
-        "picture-delta": bytes([9]) + struct.pack("<II", 2, 1) + bytes(24),
+        "picture-whole": bytes([9]) + struct.pack("<IIq", 1, 0xFFFFFFFF, 10**9) + bytes(24),
+        "picture-delta": bytes([9]) + struct.pack("<IIq", 2, 1, 10**9 + 16_666_667) + bytes(24),
         "text": bytes([10]) + b"Bye!\r\n",
     }
 

@@ -33,7 +33,8 @@ NetPicture FromScreen() {
 }
 
 // Two pictures of a rally, framesApart rally frames apart (about 2 ms each at the game's
-// usual speed, so 8 frames are one presenting interval at 60 Hz).
+// usual speed, so 8 frames are one presenting interval at 60 Hz, and 40 the base a guest
+// acknowledged a round trip of 80 ms ago).
 struct RallyPictures {
   NetPicture before, after;
 };
@@ -69,7 +70,7 @@ void RallyPictureDifference(benchmark::State& state) {
   state.counters["bytes"] = static_cast<double>(bytes.size());
   state.counters["kbit/s at 60 Hz"] = static_cast<double>(bytes.size()) * 8 * 60 / 1000;
 }
-BENCHMARK(RallyPictureDifference)->Arg(8)->Unit(benchmark::kMicrosecond);
+BENCHMARK(RallyPictureDifference)->Arg(8)->Arg(40)->Unit(benchmark::kMicrosecond);
 
 void WholePicture(benchmark::State& state) {
   const RallyPictures pictures = TakeRallyPictures(0);

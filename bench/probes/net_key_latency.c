@@ -8,7 +8,8 @@
  *
  *   net_key_latency GUEST_DISPLAY GUEST_WINDOW HOST_DISPLAY HOST_WINDOW PRESSES
  *
- * Prints one line per press, "press N guest_ms G host_ms H" (-1: not seen within 1.5 s),
+ * Prints one line per press, "press N from_row guest R host R guest_ms G host_ms H" (the
+ * paddle's top row in each window before the press; -1: not seen, or not moved within 1.5 s),
  * then "key_to_guest_p50=... key_to_guest_p95=... key_to_host_p50=... key_to_host_p95=...
  * picture_age_p50=... missed=N": picture age is the guest's time less the host's. */
 #include <X11/Xlib.h>
@@ -37,8 +38,9 @@ static void Press(Display* display, KeySym symbol) {
   XFlush(display);
 }
 
-/* The left paddle's top row in the window, in window rows: the first row whose pixel in
- * the paddle's middle column is its grey (0xAAAAAA); -1 when none shows. */
+/* The left paddle's top row in the window, in window rows: the first row of the court (below
+ * the scoreboard, whose text may share the grey) whose pixel in the paddle's middle column is
+ * its grey (0xAAAAAA); -1 when none shows. */
 static int PaddleTop(Display* display, Window window) {
   XWindowAttributes attributes;
   if (!XGetWindowAttributes(display, window, &attributes)) return -1;
@@ -46,11 +48,18 @@ static int PaddleTop(Display* display, Window window) {
   XImage* image = XGetImage(display, window, column, 0, 1, attributes.height, AllPlanes, ZPixmap);
   if (image == NULL) return -1;
   int top = -1;
-  for (int y = 0; y < attributes.height && top < 0; ++y) {
+  for (int y = attributes.height * 11 / 200; y < attributes.height && top < 0; ++y) {
     if ((XGetPixel(image, 0, y) & 0xFFFFFF) == 0xAAAAAA) top = y;
   }
   XDestroyImage(image);
   return top;
+}
+
+/* A window that has gone (its game ended) reads as no paddle, not as the end of the probe. */
+static int IgnoreXError(Display* display, XErrorEvent* error) {
+  (void)display;
+  (void)error;
+  return 0;
 }
 
 static int CompareDoubles(const void* a, const void* b) {
@@ -66,7 +75,8 @@ static double Quantile(double* values, int count, double q) {
 
 int main(int argc, char** argv) {
   if (argc != 6) {
-    fprintf(stderr, "usage: net_key_latency GUEST_DISPLAY GUEST_WINDOW HOST_DISPLAY HOST_WINDOW PRESSES\n");
+    fprintf(stderr,
+            "usage: net_key_latency GUEST_DISPLAY GUEST_WINDOW HOST_DISPLAY HOST_WINDOW PRESSES\n");
     return 2;
   }
   void* xtst = dlopen("libXtst.so.6", RTLD_NOW);
@@ -77,6 +87,7 @@ int main(int argc, char** argv) {
     fprintf(stderr, "net_key_latency: no XTest or no display\n");
     return 2;
   }
+  XSetErrorHandler(IgnoreXError);
   const Window guestWindow = strtoul(argv[2], NULL, 0), hostWindow = strtoul(argv[4], NULL, 0);
   const int presses = atoi(argv[5]);
   if (presses < 1 || presses > 1000) return 2;
@@ -87,7 +98,7 @@ int main(int argc, char** argv) {
   for (int i = 0; i < presses; ++i) {
     Press(guest, XK_s);
     Press(guest, XK_space);
-    usleep(400 * 1000);
+    usleep(150 * 1000);
     const int guestStart = PaddleTop(guest, guestWindow), hostStart = PaddleTop(host, hostWindow);
     /* towards the middle, so that the paddle has room to move */
     Press(guest, guestStart > 100 || guestStart < 0 ? XK_Up : XK_Down);
@@ -97,17 +108,19 @@ int main(int argc, char** argv) {
       if (guestMs < 0 && PaddleTop(guest, guestWindow) != guestStart) guestMs = NowMs() - pressed;
       if (hostMs < 0 && PaddleTop(host, hostWindow) != hostStart) hostMs = NowMs() - pressed;
     }
-    printf("press %d guest_ms %.1f host_ms %.1f\n", i + 1, guestMs, hostMs);
+    printf("press %d from_row guest %d host %d guest_ms %.1f host_ms %.1f\n", i + 1, guestStart,
+           hostStart, guestMs, hostMs);
     if (guestMs >= 0) toGuest[guestSeen++] = guestMs;
     if (hostMs >= 0) toHost[hostSeen++] = hostMs;
     if (guestMs >= 0 && hostMs >= 0) age[ages++] = guestMs - hostMs;
     if (guestMs < 0) ++missed;
   }
   Press(guest, XK_s);
-  printf("key_to_guest_p50=%.1f key_to_guest_p95=%.1f key_to_host_p50=%.1f key_to_host_p95=%.1f "
-         "picture_age_p50=%.1f missed=%d\n",
-         Quantile(toGuest, guestSeen, 0.5), Quantile(toGuest, guestSeen, 0.95),
-         Quantile(toHost, hostSeen, 0.5), Quantile(toHost, hostSeen, 0.95),
-         Quantile(age, ages, 0.5), missed);
+  printf(
+      "key_to_guest_p50=%.1f key_to_guest_p95=%.1f key_to_host_p50=%.1f key_to_host_p95=%.1f "
+      "picture_age_p50=%.1f missed=%d\n",
+      Quantile(toGuest, guestSeen, 0.5), Quantile(toGuest, guestSeen, 0.95),
+      Quantile(toHost, hostSeen, 0.5), Quantile(toHost, hostSeen, 0.95), Quantile(age, ages, 0.5),
+      missed);
   return 0;
 }

@@ -126,6 +126,7 @@ void EncodeNetMessage(const NetMessage& message, std::vector<uint8_t>& out) {
     case NetMessageKind::Picture:
       PutU32(out, message.sequence);
       PutU32(out, message.baseSequence);
+      PutU64(out, static_cast<uint64_t>(message.timeNs));
       out.insert(out.end(), message.payload.begin(), message.payload.end());
       break;
     case NetMessageKind::Text:
@@ -159,7 +160,9 @@ bool DecodeNetMessage(std::span<const uint8_t> bytes, NetMessage& message) {
     case NetMessageKind::Picture:
       message.sequence = static_cast<uint32_t>(in.Little(4));
       message.baseSequence = static_cast<uint32_t>(in.Little(4));
-      if (!in.ok || in.Left() == 0 || in.Left() > netMaxPicturePayloadBytes) return false;
+      message.timeNs = static_cast<int64_t>(in.Little(8));
+      if (!in.ok || message.timeNs < 0) return false;
+      if (in.Left() == 0 || in.Left() > netMaxPicturePayloadBytes) return false;
       message.payload.assign(bytes.begin() + in.at, bytes.end());
       in.at = bytes.size();
       break;

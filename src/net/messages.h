@@ -36,8 +36,9 @@ struct NetMessage {
   std::vector<FmRegisterWrite> fmWrites;      // FmWrites: stamps never decrease
   uint32_t sequence = 0;                      // Picture: its number; PictureAck: the last received
   uint32_t baseSequence = netNoBaseSequence;  // Picture: what it differs from, or none
-  std::vector<uint8_t> payload;               // Picture: EncodePictureDelta's bytes
-  std::string text;                           // Text
+  int64_t timeNs = 0;            // Picture: the host's steady clock when it copied the screen
+  std::vector<uint8_t> payload;  // Picture: EncodePictureDelta's bytes
+  std::string text;              // Text
 };
 
 void EncodeNetMessage(const NetMessage& message, std::vector<uint8_t>& out);

@@ -3,7 +3,7 @@
 # with its own X screen, over a table of links (a direct veth; 40 ms +- 10 ms each way with
 # 2 % loss each way; a direct veth cut for 10 s). On each: the guest's picture becomes the
 # host's, pixel for pixel, and the guest's up arrow moves the left paddle in the host's rally;
-# on the cut one, both sides say the connection is lost within 3.5 s of their own clocks and
+# on the cut one, both sides say the connection is lost within 3 s of their own clocks and
 # back once it heals, and play goes on. Needs root (namespaces); skipped otherwise.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -64,7 +64,7 @@ partition() {
   said_until 15 host "connection to the other player back" >/dev/null ||
     x_fail "the host never said the connection was back"
   said_until 15 guest "connection back" >/dev/null || x_fail "the guest never said the connection was back"
-  ((lost_host - cut_host <= 3500 && lost_guest - cut_guest <= 3500)) ||
+  ((lost_host - cut_host <= 3000 && lost_guest - cut_guest <= 3000)) ||
     x_fail "the partition was told after $((lost_host - cut_host)) ms (host), $((lost_guest - cut_guest)) ms (guest)"
   x_note "cut for 10 s: told after $((lost_host - cut_host)) ms (host), $((lost_guest - cut_guest)) ms (guest); healed"
 }
@@ -80,17 +80,9 @@ for row in "${conditions[@]}"; do
   x_note "$name: $link link, ${delay} +- ${jitter} ms, $loss % loss, cut: $cut"
   netns_start "$link" "$delay" "$jitter" || x_fail "$name: cannot make the namespaces"
   ((loss == 0)) || netns_loss "$loss" || x_fail "$name: cannot set the loss"
-  rm -f "$x_work"/{host,guest}.{err,out,raw,stats}
-  net_start host "$netns_host" "$host_display" --no-pause-on-focus-loss --host 0
-  deadline=$((SECONDS + 20))
-  until grep -qs -- '--join' "$x_work/host.err"; do
-    ((SECONDS < deadline)) || { use host; x_fail "$name: the host never said how to join"; }
-    sleep 0.1
-  done
-  read -r _ _ address code < <(grep -- '--join' "$x_work/host.err")
-  net_window host
-  x_snap_until 20 "$x_work/menu.png" menu_on_item_1 || x_fail "$name: the host shows no main menu"
-  net_start guest "$netns_guest" "$guest_display" --join "$netns_host_address:${address##*:}" "$code"
+  rm -f "$x_work"/guest.{err,out,raw,stats}
+  net_host_start "$netns_host" "$host_display"
+  net_start guest "$netns_guest" "$guest_display" --join "$netns_host_address:$port" "$player_code"
   net_window guest
   same_until 15 || x_fail "$name: the guest's picture never became the host's"
   [[ $cut == yes ]] && partition

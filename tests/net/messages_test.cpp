@@ -30,6 +30,7 @@ std::vector<NetMessage> EveryKind() {
   all.push_back(fm);
   NetMessage whole = Make(NetMessageKind::Picture);
   whole.sequence = 7;
+  whole.timeNs = 5'000'000'123;
   whole.payload = {1, 2, 3};
   all.push_back(whole);
   NetMessage delta = whole;
@@ -57,6 +58,7 @@ void ExpectSame(const NetMessage& a, const NetMessage& b) {
   }
   if (a.kind == NetMessageKind::Picture) {
     EXPECT_EQ(a.baseSequence, b.baseSequence);
+    EXPECT_EQ(a.timeNs, b.timeNs);
   }
 }
 }  // namespace
@@ -79,7 +81,7 @@ TEST(Messages, CutOrLengthenedMessagesAreRefused) {
     // a picture's payload and a text are the rest of the message: shorter ones still parse
     const bool open =
         message.kind == NetMessageKind::Picture || message.kind == NetMessageKind::Text;
-    const size_t shortestWhole = message.kind == NetMessageKind::Picture ? 10
+    const size_t shortestWhole = message.kind == NetMessageKind::Picture ? 18
                                  : message.kind == NetMessageKind::Text  ? 1
                                                                          : bytes.size();
     for (size_t size = 0; size < shortestWhole; ++size)
@@ -111,13 +113,15 @@ TEST(Messages, HostileContentIsRefused) {
       // a step of more than 64 bits
       {8,    1,    0,    0,    0,    0,    0,    0,    0,    0,    0, 0xFF,
        0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F, 0xB0, 1},
-      {9, 1, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF},  // a picture with no payload
+      {9, 1, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 0, 0, 0, 0},  // no payload
+      // a picture taken before the host's start
+      {9, 1, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 0, 0, 0, 0x80, 1},
   };
   for (const auto& bytes : cases) {
     NetMessage back;
     EXPECT_FALSE(DecodeNetMessage(bytes, back)) << testing::PrintToString(bytes);
   }
-  std::vector<uint8_t> big = {9, 1, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF};
+  std::vector<uint8_t> big = {9, 1, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 0, 0, 0, 0};
   big.resize(big.size() + netMaxPicturePayloadBytes + 1, 0);
   NetMessage back;
   EXPECT_FALSE(DecodeNetMessage(big, back));

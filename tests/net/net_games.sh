@@ -76,6 +76,23 @@ paddle_top() { # snap: the left paddle's top row, or -1
     awk -F'[ ,:]+' '/#AAAAAA/ { y = $2 + 11; if (top == "" || y < top) top = y } END { print (top == "" ? -1 : top) }'
 }
 
+# Starts the host (its files under the name "host") and waits for its main menu: sets port,
+# player_code and watcher_code from the lines it prints for the players.
+net_host_start() { # namespace, display, further options...
+  local namespace=$1 display=$2 joined deadline=$((SECONDS + 20))
+  shift 2
+  rm -f "$x_work"/host.{err,out,raw,stats}
+  net_start host "$namespace" "$display" --no-pause-on-focus-loss --host 0 "$@"
+  until grep -qs -- '--watch' "$x_work/host.err"; do
+    ((SECONDS < deadline)) || { use host; x_fail "the host never said how to join"; }
+    sleep 0.1
+  done
+  read -r _ _ joined player_code < <(grep -- '--join' "$x_work/host.err")
+  read -r _ _ _ watcher_code < <(grep -- '--watch' "$x_work/host.err")
+  port=${joined##*:}
+  net_window host
+  x_snap_until 20 "$x_work/menu.png" menu_on_item_1 || x_fail "the host shows no main menu"
+}
 # The host's menu walk to a two-player match's first serve, at the speed the plus keys give
 # (from the usual speed; "" keeps it).
 to_two_player_serve() { # plus keys
