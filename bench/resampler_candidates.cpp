@@ -123,6 +123,7 @@ int main(int argc, char** argv) {
   }
   const std::pair<const char*, unsigned long> soxrRecipes[] = {
       {"libsoxr HQ linear", SOXR_HQ | SOXR_LINEAR_PHASE},
+      {"libsoxr 24-bit linear", SOXR_24_BITQ | SOXR_LINEAR_PHASE},
       {"libsoxr VHQ linear", SOXR_VHQ | SOXR_LINEAR_PHASE}};
   for (auto [name, recipe] : soxrRecipes) {
     candidates.push_back(
