@@ -5,7 +5,7 @@
 # - the thump of a song change, against the new song started on a silent chip;
 # - the 5-16 kHz tick at note boundaries, against the level between notes.
 # Not part of the test suite (the tests are tests/fm/rate_converter_test.cpp and, for the
-# song change, tests/fm/emulator_test.cpp).
+# song change, tests/fm/emulator_test.cpp; for the tick, tests/music/struck_notes_test.cpp).
 #
 #   bash bench/measure-sound-artefacts.sh [BUILD_DIR]   (default: build)
 set -euo pipefail

@@ -13,13 +13,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <numbers>
 #include <string>
 #include <vector>
 
 #include "fm/emulator.h"
 #include "fm/rate_converter.h"
 #include "song_runner.h"
+#include "support/sound_measure.h"
 #include "writers/fm_wav.h"
 #include "writers/wav_writer.h"
 
@@ -163,27 +163,6 @@ int Change(const std::string& from, const std::string& to, double atSeconds) {
   return 0;
 }
 
-// A fourth-order Butterworth band from loHz to hiHz: two high-pass and two low-pass biquads.
-std::vector<double> Band(std::vector<double> s, double loHz, double hiHz) {
-  for (const double q : {0.5412, 1.3066}) {
-    for (const bool highPass : {true, false}) {
-      const double w0 = 2.0 * std::numbers::pi * (highPass ? loHz : hiHz) / rate;
-      const double alpha = std::sin(w0) / (2.0 * q), c = std::cos(w0), a0 = 1.0 + alpha;
-      const double b0 = (highPass ? (1.0 + c) : (1.0 - c)) / 2.0 / a0;
-      const double b1 = (highPass ? -(1.0 + c) : (1.0 - c)) / a0;
-      const double a1 = -2.0 * c / a0, a2 = (1.0 - alpha) / a0;
-      double z1 = 0.0, z2 = 0.0;
-      for (double& x : s) {
-        const double y = b0 * x + z1;
-        z1 = b1 * x - a1 * y + z2;
-        z2 = b0 * x - a2 * y;
-        x = y;
-      }
-    }
-  }
-  return s;
-}
-
 // The note boundaries: the times at which a channel is keyed on, a millisecond apart at least.
 std::vector<int64_t> KeyOnTimes(const std::vector<FmRegisterWrite>& writes) {
   std::vector<int64_t> times;
@@ -199,7 +178,8 @@ std::vector<int64_t> KeyOnTimes(const std::vector<FmRegisterWrite>& writes) {
 
 int Ticks(const std::string& song, double seconds) {
   const std::vector<FmRegisterWrite> writes = SongWrites(song, seconds);
-  const std::vector<double> band = Band(Render(writes, seconds), 5000.0, 16000.0);
+  const std::vector<double> band =
+      sound_measure::BandBetween(Render(writes, seconds), rate, 5000.0, 16000.0);
   const std::vector<int64_t> times = KeyOnTimes(writes);
   const size_t ms = rate / 1000;
   double atSum = 0.0, betweenSum = 0.0;

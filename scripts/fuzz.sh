@@ -1,8 +1,9 @@
 #!/bin/bash
 # Builds the libFuzzer targets (the song loader, the font loader, the font source parser, the
-# replay script parser and the song compiler end to end) with clang, AddressSanitizer and UndefinedBehaviorSanitizer, and
-# runs them all at once, each for a bounded time (default 30 s; FUZZ_SECONDS overrides), from
-# the seed corpus in fuzz/corpus. Fails on any crash, leak or sanitizer report.
+# replay script parser, the song compiler end to end, the network packet readers and the
+# match file reader) with clang, AddressSanitizer and UndefinedBehaviorSanitizer, and runs
+# them all at once, each for a bounded time (default 30 s; FUZZ_SECONDS overrides), from the
+# seed corpus in fuzz/corpus. Fails on any crash, leak or sanitizer report.
 # FUZZ_BUILD_ONLY=1 builds them and stops, so that the build can go ahead of the run.
 #
 # A long run: FUZZ_SECONDS=1500 FUZZ_FORKS=4 FUZZ_BUILD=build-fuzz-long scripts/fuzz.sh runs
@@ -20,7 +21,7 @@ CXX=clang++ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DBOUNCETRON_FUZZ=ON \
   -DBOUNCETRON_SANITIZE=ON -DBOUNCETRON_TESTS=OFF -DBOUNCETRON_BENCH=OFF >/dev/null
 cmake --build "$build" -j"$(nproc)" --target song_loader_fuzz font_fuzz font_source_fuzz \
-  replay_script_fuzz song_source_fuzz
+  replay_script_fuzz song_source_fuzz net_packet_fuzz match_file_fuzz
 [[ "${FUZZ_BUILD_ONLY:-}" != 1 ]] || exit 0
 
 # One target for the set time: target:corpus:longest input. Its log is FUZZ_BUILD/NAME.log.
@@ -54,9 +55,11 @@ fuzz_one() {
 
 # The longest inputs: a font a little past its 10,368-byte record; sources and scripts long
 # enough for a few glyphs or a short tour of the screens; song sources as long as the
-# game's (some 14 KB).
+# game's (some 14 KB); packets and match files long enough for a few hundred register
+# writes or records.
 targets=(song_loader_fuzz:song:8192 font_fuzz:font:12000 font_source_fuzz:font-source:4096
-  replay_script_fuzz:replay-script:4096 song_source_fuzz:song-source:16384)
+  replay_script_fuzz:replay-script:4096 song_source_fuzz:song-source:16384
+  net_packet_fuzz:net-packet:4096 match_file_fuzz:match-file:8192)
 echo "fuzzing ${#targets[@]} targets at once for $seconds s"
 pids=()
 for target in "${targets[@]}"; do

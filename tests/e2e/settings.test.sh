@@ -41,12 +41,15 @@ x_snap_until 5 "$x_work/after-j.png" menu_on_item 2 || x_fail "J did not move th
 x_note "J moves the highlight down, the down arrow no longer does"
 x_keys F10
 title_says "volume 80 %" 5
+x_keys shift+F11
+title_says "filter smooth" 5
 x_stop_and_check "closing the window" x_stop_close
-expected=$(printf '%s\n' '# my own settings' 'volume = 80' '' '[keys]' 'down = J')
+# A setting the file did not have goes after its last line of settings, before [keys].
+expected=$(printf '%s\n' '# my own settings' 'volume = 80' 'filter = smooth' '' '[keys]' 'down = J')
 [[ "$(cat "$conf")" == "$expected" ]] || x_fail "the file after the run: $(cat "$conf")"
 [[ ! -s "$x_work/game.err" ]] || grep -v 'disk i/o\|Writing to file' "$x_work/game.err" | { ! grep -q .; } ||
   x_fail "a good file gave messages: $(cat "$x_work/game.err")"
-x_note "the volume turned with F10 is in the file, the player's lines kept"
+x_note "the volume turned with F10 and the filter chosen with Shift+F11 are in the file, the player's lines kept"
 
 run_game again
 x_keys F10

@@ -1,9 +1,10 @@
 #!/bin/bash
 # The real game in a real window on a private X screen: the menu and its highlight, the
-# window's icon, a match started from item 1 with its court, paddles, ball and scoreboard,
+# window's icon and class, a match started from item 1 with its court, paddles, ball and scoreboard,
 # the song heard in the match (in tune and in time with the song's own rendering), Escape
 # back to a silent menu, item 7 and the window's close button both ending the program with
-# status 0; the pointer hidden over the window; the menu through a renderer asked for by name.
+# status 0, with nothing written into the home it was given; the pointer hidden over the
+# window; the menu through a renderer asked for by name.
 set -euo pipefail
 source "$(dirname "$0")/x_session.sh"
 x_session_start
@@ -26,7 +27,11 @@ first_notes=$("$zvr" dump "$BOUNCETRON_DATA_DIR/mking.zvr" | awk '
   }')
 [[ -n "$first_notes" ]] || x_fail "no opening notes found in the song's dump"
 
-x_game_start main
+# A home of its own, to see that the game writes nothing there it was not asked to.
+home=$x_work/home
+mkdir -p "$home"
+x_game_start main HOME="$home" XDG_CACHE_HOME="$home/.cache" XDG_CONFIG_HOME="$home/.config" \
+  XDG_DATA_HOME="$home/.local/share"
 x_game_window_wait
 
 # --- main menu: highlight on item 1, moved by the arrows, wrapping at both ends
@@ -44,6 +49,12 @@ window_icon=$(xprop -id "$x_game_window" -notype 32c _NET_WM_ICON | sed 's/^_NET
 [[ "$window_icon" == "$shipped" ]] ||
   x_fail "the window's icon is not the shipped 64 x 64 icon: ${window_icon:0:80}..."
 x_note "the window carries the game's icon"
+# --- the window's class is the one the desktop entry names, so a desktop ties the two
+entry_class=$(sed -n 's/^StartupWMClass=//p' "$BOUNCETRON_SOURCE_DIR/packaging/bouncetron.desktop.in")
+window_class=$(xprop -id "$x_game_window" WM_CLASS | sed 's/.*, "\(.*\)"$/\1/')
+[[ -n "$entry_class" && "$window_class" == "$entry_class" ]] ||
+  x_fail "the window's class '$window_class' is not the desktop entry's '$entry_class'"
+x_note "the window's class is the desktop entry's: $window_class"
 x_keys Down
 x_snap_until 5 "$x_work/down.png" menu_on_item 2 || x_fail "Down did not move the highlight to item 2"
 x_keys Up Up
@@ -153,6 +164,8 @@ x_note "Escape returned to the main menu, and the menu is silent"
 x_keys Up Return
 x_game_wait_exit 10
 [[ "$x_exit_status" == 0 ]] || x_fail "item 7: the program ended with '$x_exit_status', not status 0"
+written=$(cd "$home" && find . -mindepth 1 | head -5)
+[[ -z "$written" ]] || x_fail "the game wrote into the home it was given: $(echo $written)"
 x_note "item 7 ended the program with status 0"
 
 # --- the window's close button ends it too, with status 0; first, the pointer over the

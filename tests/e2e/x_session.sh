@@ -95,11 +95,13 @@ x_game_start() {
   x_game_window=""
 }
 
-# The id of the mapped top-level window named "Bouncetron", if there is one. By name, since
-# the screen is this script's own; xwininfo, since a message box has no class for xdotool.
+# The id of the mapped top-level window named "Bouncetron", if there is one, whatever its
+# title tells after the name ("Bouncetron - F1: keys" at the start). By name, since the
+# screen is this script's own; xwininfo, since a message box has no class for xdotool.
 x_find_window() {
   local id
-  for id in $(xwininfo -root -children 2>/dev/null | awk '$2 == "\"Bouncetron\":" { print $1 }'); do
+  for id in $(xwininfo -root -children 2>/dev/null |
+    awk '$2 == "\"Bouncetron\":" || $2 == "\"Bouncetron" { print $1 }'); do
     x_window_is_ours "$id" || continue
     if xwininfo -id "$id" 2>/dev/null | grep -q 'Map State: IsViewable'; then
       echo "$id"

@@ -1,9 +1,9 @@
 #!/bin/bash
 # The real game in a window on a private X screen, stopped in every screen it has, by SIGTERM
 # and by the window's close button: each way ends it at once with status 0. Also: no sound
-# device (the game runs silent), the font missing with no terminal (its message in a box that
-# a key or the close button dismisses, also with stdout a closed pipe), and the read-only data
-# folder left unchanged.
+# device (the game runs silent), Escape behind a key flood, the font missing with no terminal
+# (its message in a box that a key or the close button dismisses, also with stdout a closed
+# pipe), and the read-only data folder left unchanged.
 set -euo pipefail
 source "$BOUNCETRON_SOURCE_DIR/tests/e2e/x_session.sh"
 x_session_start
@@ -38,6 +38,20 @@ for audio in "SDL_AUDIODRIVER=no-such-driver" "SDL_DISKAUDIOFILE=$x_work/no-such
   [[ "$x_exit_status" == 0 ]] || x_fail "$audio: item 7 ended with '$x_exit_status', not status 0"
   x_note "$audio: menu, serve, rally and item 7 all work without sound"
 done
+
+# A flood of 2,000 keys in a rally, then Escape: the queue keeps only its newest keys, so the
+# menu is back at once (before, after 8.8 s of the game's clock, a frame for every key).
+x_game_start flood
+x_game_window_wait
+to_rally
+flooded_at=$(x_game_ms)
+xdotool type --delay 0 "$(printf 'a%.0s' $(seq 2000))"
+x_keys Escape
+x_snap_until 20 "$x_work/at.png" menu_on_item_1 || x_fail "key flood: Escape did not return to the menu"
+after_ms=$(($(x_game_ms) - flooded_at))
+((after_ms < 4000)) || x_fail "key flood: the menu came back $after_ms ms of the game's clock after the flood began"
+x_note "key flood: 2,000 keys then Escape, the menu back $after_ms ms after the flood began"
+x_stop_and_check "sigterm after the key flood" x_stop_sigterm
 
 # The font missing, with no terminal to show its message on: a message box, which a key or
 # the close button dismisses, ending the program with status 0.

@@ -77,6 +77,29 @@ inline std::vector<double> LevelTrack(const std::vector<double>& samples, size_t
   return track;
 }
 
+// What lies between lowHz and highHz: a fourth-order Butterworth band, two high-pass and
+// two low-pass biquads.
+inline std::vector<double> BandBetween(std::vector<double> s, int sampleRate, double lowHz,
+                                       double highHz) {
+  for (const double q : {0.5412, 1.3066}) {
+    for (const bool highPass : {true, false}) {
+      const double w0 = 2.0 * std::numbers::pi * (highPass ? lowHz : highHz) / sampleRate;
+      const double alpha = std::sin(w0) / (2.0 * q), c = std::cos(w0), a0 = 1.0 + alpha;
+      const double b0 = (highPass ? (1.0 + c) : (1.0 - c)) / 2.0 / a0;
+      const double b1 = (highPass ? -(1.0 + c) : (1.0 - c)) / a0;
+      const double a1 = -2.0 * c / a0, a2 = (1.0 - alpha) / a0;
+      double z1 = 0.0, z2 = 0.0;
+      for (double& x : s) {
+        const double y = b0 * x + z1;
+        z1 = b1 * x - a1 * y + z2;
+        z2 = b0 * x - a2 * y;
+        x = y;
+      }
+    }
+  }
+  return s;
+}
+
 // The RMS, in dBFS, of what lies below cornerHz: an eighth-order low-pass well above the
 // corner, a hundredfold decimation, then the exact spectrum below the corner (Parseval).
 inline double BandBelowDbfs(const std::vector<double>& samples, int sampleRate, double cornerHz) {

@@ -100,6 +100,11 @@ int main(int argc, char** argv) {
   }
   if (args.empty()) return BadArguments("a command is needed");
   const std::string& command = args[0];
+  const bool knownCommand = command == "compile" || command == "dump" || command == "preview";
+  if (knownCommand && args.size() == 2 && (args[1] == "--help" || args[1] == "-h")) {
+    std::fputs(usage, stdout);
+    return 0;
+  }
   std::string input;
   std::string output;
   int scale = 1;
@@ -120,7 +125,7 @@ int main(int argc, char** argv) {
       return BadArguments("unexpected argument '" + args[i] + "'");
     }
   }
-  if (command != "compile" && command != "dump" && command != "preview") {
+  if (!knownCommand) {
     return BadArguments("unknown command '" + command + "'");
   }
   if (input.empty()) return BadArguments(command + " needs an input file");

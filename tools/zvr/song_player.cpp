@@ -13,6 +13,7 @@
 #include "fm/emulator.h"
 #include "fm/vgm_writer.h"
 #include "hosts/replay/replay_host.h"
+#include "hosts/window/quiet_stderr.h"
 #include "music/sequencer.h"
 #include "music/song.h"
 #include "song_runner.h"
@@ -62,7 +63,11 @@ bool PlaySongUntilEnter(const std::string& path, int64_t intervalNs, std::string
     error = path + ": " + SongResultName(result);
     return false;
   }
+  // The sound libraries print complaints of their own while they look for a device; the one
+  // line the player needs is ours.
+  const int savedStderr = SilenceStderr();
   if (SDL_Init(SDL_INIT_AUDIO) != 0) {
+    RestoreStderr(savedStderr);
     error = std::string("no sound: ") + SDL_GetError();
     return false;
   }
@@ -73,6 +78,7 @@ bool PlaySongUntilEnter(const std::string& path, int64_t intervalNs, std::string
   wanted.samples = 1024;
   Renderer renderer;
   renderer.device = SDL_OpenAudioDevice(nullptr, 0, &wanted, nullptr, 0);
+  RestoreStderr(savedStderr);
   if (renderer.device == 0) {
     error = std::string("no sound: ") + SDL_GetError();
     SDL_Quit();

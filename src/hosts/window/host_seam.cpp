@@ -13,8 +13,11 @@
 #include "hosts/window/host_requests.h"
 #include "hosts/window/input/key_map.h"
 #include "hosts/window/input/key_queue.h"
+#include "hosts/window/net/fm_tap.h"
+#include "hosts/window/net/picture_tap.h"
 #include "hosts/window/player/game_pause.h"
 #include "hosts/window/player/recording.h"
+#include "hosts/window/player/spare_cpu.h"
 #include "hosts/window/terminal.h"
 #include "machine/host.h"
 #include "machine/screen.h"
@@ -52,6 +55,14 @@ bool TerminalKeysAvailable() {
   return !textScreen.graphicsOn && interactive;
 }
 
+int64_t GameNowNanoseconds() {
+  // The tick byte, ClockSeconds and the pacer all count from here, so none of them sees a pause.
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() -
+                                                              programStart)
+             .count() -
+         PausedNanoseconds();
+}
+
 }  // namespace
 
 void PrepareGameSeam() {
@@ -59,12 +70,11 @@ void PrepareGameSeam() {
   SetFrameReadyHandler(WakeMainThread);
 }
 
-int64_t HostNowNanoseconds(HostClockUse) {
-  // The tick byte, ClockSeconds and the pacer all count from here, so none of them sees a pause.
-  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() -
-                                                              programStart)
-             .count() -
-         PausedNanoseconds();
+int64_t HostNowNanoseconds(HostClockUse use) {
+  // Only the pacer reads the tick, in calibration and wait alike, so a rest here lengthens
+  // both by the same and the waits keep their length.
+  if (use == HostClockUse::TickRead && CountTickRead()) RestUntilNextBeat(GameNowNanoseconds());
+  return GameNowNanoseconds();
 }
 
 double HostStartSecondsSinceMidnight() {
@@ -97,6 +107,7 @@ void HostIdle() {
 
 void HostOfferFrame() {
   OfferFrame(screen);
+  OfferNetPicture(screen);
 }
 
 void HostSetGraphicsMode(bool graphics) {
@@ -122,4 +133,5 @@ void HostWriteText(const std::string& text) {
 void HostWriteFmRegister(uint8_t reg, uint8_t value) {
   RecordFmWrite(reg, value);
   QueueAudioRegisterWrite(reg, value);
+  TapFmWrite(reg, value);
 }

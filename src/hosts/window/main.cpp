@@ -11,12 +11,21 @@
 #include "hosts/window/display/display.h"
 #include "hosts/window/environment.h"
 #include "hosts/window/input/key_bindings.h"
+#include "hosts/window/input/controllers.h"
+#include "hosts/window/net/match_playback.h"
+#include "hosts/window/net/match_recording.h"
+#include "hosts/window/net/net_guest.h"
+#include "hosts/window/net/net_host.h"
+#include "hosts/window/net/net_play.h"
 #include "hosts/window/player/game_pause.h"
 #include "hosts/window/player/player_options.h"
 #include "hosts/window/player/recording.h"
 #include "hosts/window/player/settings_file.h"
 #include "hosts/window/player/settings_keeping.h"
+#include "hosts/window/player/spare_cpu.h"
 #include "hosts/window/window_host.h"
+#include "net/join_code.h"
+#include "net/transport.h"
 #include "shell/program.h"
 
 namespace {
@@ -65,11 +74,12 @@ int main(int argc, char** argv) {
   if (!options.fmCore.empty()) setenv("BOUNCETRON_FM_CORE", options.fmCore.c_str(), 1);
 
   SetDisplayStart(DisplayStart{options.fullscreen, options.windowScale, options.windowWidth,
-                               options.windowHeight, options.integerScaling});
+                               options.windowHeight, options.integerScaling, options.filter});
   SetSoundVolume(options.volumePercent);
   SetSoundMuted(options.muted);
   SetPauseOnFocusLoss(options.pauseOnFocusLoss);
   StartSettings(file, faults, options);
+  SetCpuSparing(options.spareCpu);
 
   std::string error;
   if (!StartWindowHost(error)) {
@@ -78,10 +88,39 @@ int main(int argc, char** argv) {
   }
   // Before the player can start a new one, whose name a leftover's might otherwise take.
   FinishLeftoverRecordings();
+  int (*run)() = RunProgram;
+  if (options.netGuest) {
+    NetGuestStart start;
+    SplitNetAddress(options.netAddress, start.host, start.port);
+    NormalizeJoinCode(options.netCode, start.code);
+    start.role = options.netWatch ? NetRole::Watcher : NetRole::Player;
+    SetNetGuestStart(start);
+    // The guest's first controller plays the left paddle, as W, X and S do.
+    SetFirstControllerSlot(1);
+    SetGameRunsHere(false);
+    run = RunNetGuest;
+  }
+  if (!options.playMatch.empty()) {
+    SetMatchToPlay(options.playMatch);
+    SetGameRunsHere(false);
+    run = RunMatchPlayback;
+  }
+  if (options.netHost &&
+      !StartNetHost(options.netPort >= 0 ? static_cast<uint16_t>(options.netPort) : defaultNetPort,
+                    error)) {
+    std::fprintf(stderr, "bouncetron: %s\n", error.c_str());
+    StopWindowHost();
+    return 1;
+  }
+  if (!options.recordMatch.empty()) {
+    RecordMatchFrom(options.recordMatch);
+    StartNetStream();
+  }
   if (!StartAudioOutput()) {
     std::fputs("bouncetron: no sound device, so the game runs silent\n", stderr);
   }
-  const int status = RunWindowHost(RunProgram);
+  const int status = RunWindowHost(run);
+  StopNetPlay();
   FinishRecordings();
   ServeSettingsKeeping(true);
   StopAudioOutput();

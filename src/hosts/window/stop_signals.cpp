@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "hosts/window/child_processes.h"
+#include "hosts/window/net/net_play.h"
 #include "hosts/window/player/recording.h"
 #include "hosts/window/player/settings_keeping.h"
 #include "hosts/window/terminal.h"
@@ -77,6 +78,7 @@ void FinishRecordingsOnStopSignals() {
 void EndAtOnce() {
   FinishRecordings();
   ServeSettingsKeeping(true);
+  StopNetPlay();
   EndChildProcesses();
   RestoreTerminal();
   std::fflush(stdout);

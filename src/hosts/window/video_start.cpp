@@ -3,6 +3,7 @@
 
 #include <SDL2/SDL.h>
 
+#include <cstdlib>
 #include <cstring>
 
 #include "hosts/window/environment.h"
@@ -10,6 +11,8 @@
 #include "hosts/window/quiet_stderr.h"
 
 namespace {
+
+constexpr char windowClass[] = "bouncetron";
 
 // Offscreen and dummy drivers show nothing; SDL falls back to them silently, so they are
 // accepted only when asked for by name.
@@ -33,6 +36,10 @@ int InitVideoQuietly() {
 }  // namespace
 
 bool StartVideo(std::string& error) {
+  // The window's class ties it to the desktop entry's StartupWMClass, whatever the program
+  // file is called; a class the player set is kept.
+  setenv("SDL_VIDEO_X11_WMCLASS", windowClass, 0);
+  setenv("SDL_VIDEO_WAYLAND_WMCLASS", windowClass, 0);
   if (InitVideoQuietly() != 0) {
     error = NoDisplayReason(LookUpEnvironment, SDL_GetError());
     return false;

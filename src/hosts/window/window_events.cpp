@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "hosts/window/display/display.h"
+#include "hosts/window/display/loss.h"
 #include "hosts/window/display/pointer.h"
 #include "hosts/window/input/controllers.h"
 #include "hosts/window/input/key_bindings.h"
@@ -15,6 +16,7 @@
 #include "hosts/window/player/game_pause.h"
 #include "hosts/window/player/settings_keeping.h"
 #include "hosts/window/player/window_keys.h"
+#include "hosts/window/player/window_status.h"
 #include "hosts/window/stop_signals.h"
 #include "hosts/window/terminal.h"
 
@@ -40,6 +42,10 @@ void OpenWindowOrEnd(LoopState& state) {
     _exit(1);
   }
   ResetPointer();
+  // Once a run, as the first window opens: where to learn the window's keys.
+  static bool keysHinted = false;
+  if (!keysHinted) AnnounceInTitle("F1: keys");
+  keysHinted = true;
   NoteWindowOpened();
   WakeThroughSdl(true, wakeEventType);
   WantNextFrame(true);
@@ -48,13 +54,20 @@ void OpenWindowOrEnd(LoopState& state) {
 }
 
 void ShowTextBox(const std::string& text) {
+  WatchChildDisplayLoss();
   SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, "Bouncetron",
                            text.empty() ? " " : text.c_str(), nullptr);
+  EndIfChildLostDisplay();
   // Whether the box was closed or could not be shown at all, the wait is over.
   QueueKey("\r");
 }
 
 void HandleKeyDown(const SDL_KeyboardEvent& press, LoopState& state) {
+  // Escape closes the help as F1 does; the game, held paused under it, never hears of it.
+  if (press.keysym.sym == SDLK_ESCAPE && HelpShowing()) {
+    HideHelp();
+    return;
+  }
   KeyDownResult result;
   const bool bound = BoundKeyDown(press.keysym.sym, press.keysym.mod, result);
   if (!bound) result = TranslateKeyDown(press.keysym.sym, press.keysym.mod);

@@ -18,6 +18,7 @@
 #include "hosts/window/input/controllers.h"
 #include "hosts/window/input/key_queue.h"
 #include "hosts/window/player/settings_keeping.h"
+#include "hosts/window/player/figures.h"
 #include "hosts/window/player/window_status.h"
 #include "hosts/window/stop_signals.h"
 #include "hosts/window/terminal.h"
@@ -35,6 +36,8 @@ bool StartWindowHost(std::string& error) {
   InstallStopSignals();
   // The game's own handlers restore the terminal; SDL's would only post a quit event.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  // Before anything loads GL, in the probe or in the window.
+  KeepGlCacheOff();
   // A renderer asked for by name is used without asking GL what it is.
   const char* renderer = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
   if (renderer == nullptr || renderer[0] == '\0') StartGlProbe();
@@ -69,6 +72,7 @@ int RunWindowHost(int (*game)()) {
     if (state.gameEnded) break;
     if (DisplayWindowIsOpen()) ServeWindowStatus();
     ServeSettingsKeeping(false);
+    if (DisplayWindowIsOpen()) ServeFigures();
     if (DisplayWindowIsOpen() && TakeHandedFrame(state.shownFrame)) {
       state.frameShown = true;
       ShowFrame(state.shownFrame, state.redraw);

@@ -95,8 +95,9 @@ TEST_P(CrispPicture, MatchesTheBlowUpSampledLinearly) {
 
 TEST_P(CrispPicture, EveryGamePixelsCentreHasItsOwnColour) {
   const PictureCase& c = GetParam();
-  // A picture smaller than twice the screen has game pixels with no pixel wholly inside.
-  if (c.width < 2 * screenWidth || c.height < 2 * screenHeight) return;
+  // A picture smaller than twice the screen has game pixels with no pixel wholly inside; a
+  // plain bilinear stretch (no blow-up first) mixes every pixel off a game pixel's centre.
+  if (c.width < 2 * screenWidth || c.height < 2 * screenHeight || c.columnScale == 1) return;
   const ScreenFixture screen;
   const std::vector<uint32_t> picture = Draw(screen, c);
   for (int y = 0; y < screenHeight; ++y) {
@@ -117,7 +118,8 @@ INSTANTIATE_TEST_SUITE_P(
                       PictureCase{"Uhd2880x2160CappedBlowUp", 2880, 2160, 8, 8},
                       PictureCase{"OddSize641x481", 641, 481, 3, 3},
                       PictureCase{"SmallerThanTheScreen181x136", 181, 136, 1, 1},
-                      PictureCase{"WholeBlocks4x5", 1280, 1000, 4, 5}),
+                      PictureCase{"WholeBlocks4x5", 1280, 1000, 4, 5},
+                      PictureCase{"SmoothFilterBilinear960x720", 960, 720, 1, 1}),
     [](const ::testing::TestParamInfo<PictureCase>& info) { return info.param.name; });
 
 TEST(CrispScaler, ASmallerPictureGivesBackTheRowsOfALargerOne) {

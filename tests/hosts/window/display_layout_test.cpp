@@ -99,6 +99,43 @@ TEST(DisplayLayoutTest, WindowStartsWithinEvenTheSmallestScreen) {
   }
 }
 
+// On a 1024 x 768 desktop these opened at (-2048, -1536), (-128, -96) and (-88, 34).
+TEST(DisplayLayoutTest, AWindowLargerThanTheDesktopIsShrunkOntoIt) {
+  struct PlaceCase {
+    const char* asked;
+    int width, height;
+    bool keepShape;
+    PixelRect usable;
+    PixelRect expected;
+  };
+  const PixelRect xga{0, 0, 1024, 768};
+  const PlaceCase cases[] = {
+      {"scale 16", 5120, 3840, true, xga, {43, 32, 938, 704}},
+      {"scale 4", 1280, 960, true, xga, {43, 32, 938, 704}},
+      {"size 1200x700", 1200, 700, false, xga, {0, 34, 1024, 700}},
+      {"size 800x600, which fits", 800, 600, false, xga, {112, 84, 800, 600}},
+      {"scale 4 on a desktop with a panel",
+       1280,
+       960,
+       true,
+       {0, 30, 1024, 738},
+       {63, 62, 898, 674}},
+      {"scale 16 on the second screen",
+       5120,
+       3840,
+       true,
+       {1920, 0, 1024, 768},
+       {1963, 32, 938, 704}},
+  };
+  for (const PlaceCase& c : cases) {
+    const PixelRect placed = PlaceWindow(c.width, c.height, c.usable, c.keepShape);
+    EXPECT_EQ(placed.x, c.expected.x) << c.asked;
+    EXPECT_EQ(placed.y, c.expected.y) << c.asked;
+    EXPECT_EQ(placed.width, c.expected.width) << c.asked;
+    EXPECT_EQ(placed.height, c.expected.height) << c.asked;
+  }
+}
+
 struct IntegerCase {
   const char* name;
   int outputWidth, outputHeight;

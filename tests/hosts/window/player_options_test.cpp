@@ -69,6 +69,17 @@ TEST(PlayerOptionsTest, EachOptionAndVariableSetsItsSetting) {
       {"--fm-core mame", {"--fm-core", "mame"}, {}, With([](PlayerOptions& o) {
          o.fmCore = "mame";
        })},
+      {"--filter scanlines over the variable's smooth",
+       {"--filter", "scanlines"},
+       {{"BOUNCETRON_FILTER", "smooth"}},
+       With([](PlayerOptions& o) { o.filter = PictureFilter::Scanlines; })},
+      {"BOUNCETRON_FILTER", {}, {{"BOUNCETRON_FILTER", "smooth"}}, With([](PlayerOptions& o) {
+         o.filter = PictureFilter::Smooth;
+       })},
+      {"--spare-cpu", {"--spare-cpu"}, {}, With([](PlayerOptions& o) { o.spareCpu = true; })},
+      {"BOUNCETRON_SPARE_CPU", {}, {{"BOUNCETRON_SPARE_CPU", "on"}}, With([](PlayerOptions& o) {
+         o.spareCpu = true;
+       })},
       {"every variable",
        {},
        {{"BOUNCETRON_FULLSCREEN", "yes"},
@@ -118,6 +129,8 @@ TEST(PlayerOptionsTest, EachOptionAndVariableSetsItsSetting) {
     EXPECT_EQ(options.muted, c.expected.muted) << c.name;
     EXPECT_EQ(options.pauseOnFocusLoss, c.expected.pauseOnFocusLoss) << c.name;
     EXPECT_EQ(options.fmCore, c.expected.fmCore) << c.name;
+    EXPECT_EQ(options.filter, c.expected.filter) << c.name;
+    EXPECT_EQ(options.spareCpu, c.expected.spareCpu) << c.name;
   }
   environment.clear();
 }
@@ -143,6 +156,7 @@ TEST(PlayerOptionsTest, AnythingElseIsRefusedWithAMessageNamingIt) {
       {"a window too small", {"--window-size", "200x150"}, {}, "at least 320x240"},
       {"a size without a height", {"--window-size", "800"}, {}, "WIDTHxHEIGHT"},
       {"an emulation the game does not have", {"--fm-core", "opl3"}, {}, "nuked or mame"},
+      {"a filter the window does not have", {"--filter", "hq2x"}, {}, "crisp, smooth or scanlines"},
       {"an argument", {"mking.zvr"}, {}, "unexpected argument 'mking.zvr'"},
       {"an argument after the options", {"--mute", "--", "x"}, {}, "unexpected argument 'x'"},
       {"a bad switch variable", {}, {{"BOUNCETRON_MUTE", "maybe"}}, "BOUNCETRON_MUTE"},

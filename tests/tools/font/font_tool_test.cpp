@@ -253,9 +253,17 @@ TEST_F(FontToolTest, BadArgumentsExitWithStatusTwo) {
     EXPECT_NE(run.errors.find("usage:"), std::string::npos);
   }
   EXPECT_FALSE(fs::exists(PathOf("x.dat")));
-  ToolRun help = Run(fontTool, {"--help"});
-  EXPECT_EQ(help.status, 0);
-  EXPECT_EQ(help.errors, "");
+  // The tool and each of its commands answer --help with the usage, as a question, not a fault.
+  const std::vector<std::vector<std::string>> helps = {
+      {"--help"}, {"compile", "--help"}, {"dump", "--help"}, {"preview", "-h"}};
+  for (const std::vector<std::string>& args : helps) {
+    ToolRun help = Run(fontTool, args);
+    EXPECT_EQ(help.status, 0) << ::testing::PrintToString(args);
+    EXPECT_EQ(help.errors, "") << ::testing::PrintToString(args);
+    const std::vector<uint8_t> shown = ReadBytes(PathOf("stdout.txt"));
+    EXPECT_EQ(std::string(shown.begin(), shown.end()).rfind("usage: bouncetron-font", 0), 0u)
+        << ::testing::PrintToString(args);
+  }
 }
 
 // Width and height from the PNG header, big-endian at bytes 16 and 20.

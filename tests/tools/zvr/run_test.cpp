@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <sstream>
 
@@ -531,7 +532,12 @@ TEST(SongPlay, EndsWithItsInputAndNamesWhatStopsIt) {
       {"a song, input at its end", "dummy", folder / "two.zvr", 0, ""},
       {"a missing song", "dummy", folder / "absent.zvr", 1, "absent.zvr: SongMissing"},
       {"no sound device", "no-such-driver", folder / "two.zvr", 1, "no sound"},
+      // ALSA with a configuration that names no device prints its own complaints first.
+      {"a sound library that finds no device", "alsa", folder / "two.zvr", 1, "no sound"},
   };
+  const std::string noDevices = folder / "no-devices.conf";
+  std::ofstream(noDevices).flush();
+  setenv("ALSA_CONFIG_PATH", noDevices.c_str(), 1);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     setenv("SDL_AUDIODRIVER", c.audioDriver, 1);
@@ -539,7 +545,12 @@ TEST(SongPlay, EndsWithItsInputAndNamesWhatStopsIt) {
     unsetenv("SDL_AUDIODRIVER");
     EXPECT_EQ(run.status, c.status) << run.err;
     EXPECT_NE(run.err.find(c.error), std::string::npos) << run.err;
+    // A failure is the tool's own one line, nothing of the libraries'.
+    if (c.status != 0) {
+      EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    }
   }
+  unsetenv("ALSA_CONFIG_PATH");
 }
 
 TEST(SongTool, BadArgumentsExitWithStatusTwo) {

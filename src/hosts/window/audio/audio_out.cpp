@@ -165,6 +165,13 @@ void QueueAudioRegisterWrite(uint8_t reg, uint8_t value) {
   QueueEntry(out, QueuedWrite{SteadyNowNs(), reg, value, QueuedKind::RegisterWrite});
 }
 
+void QueueAudioRegisterWriteAt(uint8_t reg, uint8_t value, int64_t steadyNs) {
+  if (output == nullptr) return;
+  AudioOutput& out = *output;
+  out.latestValues[reg].store(value, std::memory_order_relaxed);
+  QueueEntry(out, QueuedWrite{steadyNs, reg, value, QueuedKind::RegisterWrite});
+}
+
 void QueueAudioHold(bool held, int64_t steadyNs) {
   if (output == nullptr) return;
   AudioOutput& out = *output;
@@ -179,4 +186,9 @@ void StopAudioOutput() {
   delete output;
   output = nullptr;
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+double AudioLeadMs() {
+  if (output == nullptr) return -1;
+  return static_cast<double>(output->leadFrames) * 1000.0 / fmSampleRate;
 }

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstring>
 
+#include "hosts/window/display/picture_filter.h"
 #include "machine/screen.h"
 
 CrispAxis CrispAxisFor(int sourceLength, int sharpScale, int outputLength) {
@@ -40,9 +41,10 @@ CrispAxis CrispAxisFor(int sourceLength, int sharpScale, int outputLength) {
 }
 
 void PrepareCrispScaler(CrispScaler& scaler, int pictureWidth, int pictureHeight, int columnScale,
-                        int rowScale) {
+                        int rowScale, bool scanlines) {
   if (scaler.width == pictureWidth && scaler.height == pictureHeight &&
-      scaler.columnScale == columnScale && scaler.rowScale == rowScale) {
+      scaler.columnScale == columnScale && scaler.rowScale == rowScale &&
+      scaler.rowShades.empty() != scanlines) {
     return;
   }
   // A fresh record, so that a smaller picture gives back what a larger one held.
@@ -54,6 +56,10 @@ void PrepareCrispScaler(CrispScaler& scaler, int pictureWidth, int pictureHeight
   scaler.columns = CrispAxisFor(screenWidth, columnScale, pictureWidth);
   scaler.rows = CrispAxisFor(screenHeight, rowScale, pictureHeight);
   for (std::vector<uint32_t>& row : scaler.expanded) row.resize(pictureWidth);
+  if (scanlines) {
+    scaler.rowShades = ScanlineShades(pictureHeight, screenHeight);
+    scaler.blended.resize(pictureWidth);
+  }
 }
 
 namespace {
@@ -83,10 +89,30 @@ const uint32_t* ExpandedRow(CrispScaler& scaler, int sourceRow, const uint8_t* p
   return scaler.expanded[slot].data();
 }
 
-// Separate rows, never overlapping: the compiler may do several pixels at a time.
+// The same sums as BlendPixels and ShadePixel, a byte lane at a time: no lane's sum passes
+// 16 bits, so the compiler does eight or sixteen lanes an instruction with 16-bit multiplies,
+// which plain SSE2 has and 32-bit ones it has not. Separate rows, never overlapping.
 void BlendRows(const uint32_t* __restrict upper, const uint32_t* __restrict lower, uint32_t weight,
                uint32_t* __restrict out, int width) {
-  for (int x = 0; x < width; ++x) out[x] = BlendPixels(upper[x], lower[x], weight);
+  const auto* a = reinterpret_cast<const uint8_t*>(upper);
+  const auto* b = reinterpret_cast<const uint8_t*>(lower);
+  auto* o = reinterpret_cast<uint8_t*>(out);
+  const auto weightOfB = static_cast<uint16_t>(weight);
+  const auto weightOfA = static_cast<uint16_t>(256 - weight);
+  const int bytes = width * 4;
+  for (int i = 0; i < bytes; ++i) {
+    o[i] = static_cast<uint8_t>(static_cast<uint16_t>(a[i] * weightOfA + b[i] * weightOfB) >> 8);
+  }
+}
+
+void ShadeRow(const uint32_t* __restrict row, uint32_t shade, uint32_t* __restrict out, int width) {
+  const auto* p = reinterpret_cast<const uint8_t*>(row);
+  auto* o = reinterpret_cast<uint8_t*>(out);
+  const auto factor = static_cast<uint16_t>(shade);
+  const int bytes = width * 4;
+  for (int i = 0; i < bytes; ++i) {
+    o[i] = static_cast<uint8_t>(static_cast<uint16_t>(p[i] * factor) >> 8);
+  }
 }
 
 }  // namespace
@@ -95,18 +121,30 @@ void DrawCrisp(CrispScaler& scaler, const uint8_t* pixels, const uint32_t* colou
                uint8_t* destination, int pitchBytes) {
   scaler.expandedRow[0] = scaler.expandedRow[1] = -1;
   const size_t rowBytes = static_cast<size_t>(scaler.width) * sizeof(uint32_t);
+  const bool shaded = !scaler.rowShades.empty();
   for (int y = 0; y < scaler.height; ++y) {
     auto* out =
         reinterpret_cast<uint32_t*>(destination + static_cast<std::ptrdiff_t>(y) * pitchBytes);
     const int sourceRow = scaler.rows.source[y];
     const uint32_t weight = scaler.rows.weight[y];
+    const uint32_t shade = shaded ? scaler.rowShades[y] : 256;
     const uint32_t* upper = ExpandedRow(scaler, sourceRow, pixels, colours);
     if (weight == 0) {
-      std::memcpy(out, upper, rowBytes);
+      if (shade == 256) {
+        std::memcpy(out, upper, rowBytes);
+      } else {
+        ShadeRow(upper, shade, out, scaler.width);
+      }
       continue;
     }
     // The slot this fills is the one not holding the upper row, which is the newer.
     const uint32_t* lower = ExpandedRow(scaler, sourceRow + 1, pixels, colours);
-    BlendRows(upper, lower, weight, out, scaler.width);
+    if (shade == 256) {
+      BlendRows(upper, lower, weight, out, scaler.width);
+    } else {
+      uint32_t* blended = scaler.blended.data();
+      BlendRows(upper, lower, weight, blended, scaler.width);
+      ShadeRow(blended, shade, out, scaler.width);
+    }
   }
 }

@@ -26,13 +26,18 @@ struct CrispScaler {
   CrispAxis rows;
   std::vector<uint32_t> expanded[2];
   int expandedRow[2] = {-1, -1};
+  // Scan lines: each output row's brightness out of 256, empty for none, and a row blended
+  // before it is shaded.
+  std::vector<uint16_t> rowShades;
+  std::vector<uint32_t> blended;
 };
 
 // Ready for pictures of this size, blown up first by columnScale across and rowScale down
 // (the same for the crisp fill; a picture of exactly that size is then plain blocks); frees
-// what a larger picture needed.
+// what a larger picture needed. A blow-up by 1 x 1 is plain bilinear smoothing; scanlines
+// darkens the seams between the screen's rows (see ScanlineShades).
 void PrepareCrispScaler(CrispScaler& scaler, int pictureWidth, int pictureHeight, int columnScale,
-                        int rowScale);
+                        int rowScale, bool scanlines = false);
 
 // Draws the screen (320 x 200 palette indices) with colours (256 packed pixels of four 8-bit
 // lanes, in the destination's own order) into destination, pitchBytes apart.
@@ -45,5 +50,12 @@ inline uint32_t BlendPixels(uint32_t a, uint32_t b, uint32_t weightOfB) {
   const uint32_t redBlue = ((a & 0xFF00FFu) * weightOfA + (b & 0xFF00FFu) * weightOfB) >> 8;
   const uint32_t alphaGreen =
       ((a >> 8) & 0xFF00FFu) * weightOfA + ((b >> 8) & 0xFF00FFu) * weightOfB;
+  return (redBlue & 0xFF00FFu) | (alphaGreen & 0xFF00FF00u);
+}
+
+// Every lane times shade out of 256 (0..256).
+inline uint32_t ShadePixel(uint32_t pixel, uint32_t shade) {
+  const uint32_t redBlue = ((pixel & 0xFF00FFu) * shade) >> 8;
+  const uint32_t alphaGreen = ((pixel >> 8) & 0xFF00FFu) * shade;
   return (redBlue & 0xFF00FFu) | (alphaGreen & 0xFF00FF00u);
 }

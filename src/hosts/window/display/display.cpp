@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "hosts/window/display/framebuffer.h"
+#include "hosts/window/display/fullscreen.h"
 #include "hosts/window/display/gl_probe.h"
 #include "hosts/window/display/layout.h"
 #include "hosts/window/display/loss.h"
@@ -78,7 +79,7 @@ SDL_Rect AllScreens() {
 // Asks a window grown past every screen back within them (window managers keep to the
 // maximum size; a client resizing it directly need not); false until it is.
 bool WindowWithinScreens() {
-  if ((SDL_GetWindowFlags(display.window) & SDL_WINDOW_FULLSCREEN) != 0) return true;
+  if (WindowIsFullscreen(display.window)) return true;
   const SDL_Rect screens = AllScreens();
   if (screens.w <= 0 || screens.h <= 0) return true;
   int width = 0;
@@ -94,7 +95,8 @@ bool WindowWithinScreens() {
 PictureStyle CurrentStyle() {
   PictureStyle style;
   style.integerScaling = displayStart.integerScaling;
-  style.statusLine = (SDL_GetWindowFlags(display.window) & SDL_WINDOW_FULLSCREEN) != 0;
+  style.filter = displayStart.filter;
+  style.statusLine = WindowIsFullscreen(display.window);
   return style;
 }
 
@@ -123,20 +125,24 @@ void SetDisplayStart(const DisplayStart& start) {
 
 bool OpenDisplayWindow(std::string& error) {
   if (display.window != nullptr) return true;
+  SDL_Rect usableBounds{0, 0, 1280, 960};
+  SDL_GetDisplayUsableBounds(0, &usableBounds);
+  const PixelRect usable{usableBounds.x, usableBounds.y, usableBounds.w, usableBounds.h};
   PixelRect start{0, 0, displayStart.windowWidth, displayStart.windowHeight};
+  bool keepShape = false;
   if (start.width <= 0 || start.height <= 0) {
-    SDL_Rect usable{0, 0, 1280, 960};
-    SDL_GetDisplayUsableBounds(0, &usable);
-    start = StartWindowSize(usable.w, usable.h);
+    start = StartWindowSize(usable.width, usable.height);
     if (displayStart.windowScale > 0) {
       start.width = screenWidth * displayStart.windowScale;
       start.height = screenWidth * 3 / 4 * displayStart.windowScale;
+      keepShape = true;
     }
   }
+  // A window larger than the desktop would open off it, its title bar out of reach.
+  start = PlaceWindow(start.width, start.height, usable, keepShape);
   const Uint32 fullscreen = displayStart.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0;
-  display.window =
-      SDL_CreateWindow("Bouncetron", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, start.width,
-                       start.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | fullscreen);
+  display.window = SDL_CreateWindow("Bouncetron", start.x, start.y, start.width, start.height,
+                                    SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | fullscreen);
   if (display.window == nullptr) {
     error = std::string("cannot open the game window: ") + SDL_GetError();
     return false;
@@ -149,6 +155,7 @@ bool OpenDisplayWindow(std::string& error) {
     SDL_SetWindowMaximumSize(display.window, std::max(screens.w, start.width),
                              std::max(screens.h, start.height));
   }
+  CheckStartFullscreen(display.window);
   if (!StartPresenter(error)) {
     CloseDisplayWindow();
     return false;
@@ -168,6 +175,7 @@ void CloseDisplayWindow() {
     NoteWindowClosing(display.window);
     SDL_DestroyWindow(display.window);
   }
+  ForgetWindowFullscreen();
   display.window = nullptr;
   display.haveFrame = false;
 }
@@ -187,21 +195,33 @@ void ShowFrame(const HandedFrame& frame, bool windowChanged) {
   Present(windowChanged);
 }
 
+uint64_t PresentedFrames() {
+  return presentedFrameCount;
+}
+
 void RedrawDisplay() {
   if (display.window == nullptr || !display.haveFrame) return;
   Present(true);
 }
 
 bool DisplayIsFullscreen() {
-  return display.window != nullptr &&
-         (SDL_GetWindowFlags(display.window) & SDL_WINDOW_FULLSCREEN) != 0;
+  return display.window != nullptr && WindowIsFullscreen(display.window);
 }
 
 void ToggleDisplayFullscreen() {
   if (display.window == nullptr) return;
-  const bool fullscreen = (SDL_GetWindowFlags(display.window) & SDL_WINDOW_FULLSCREEN) != 0;
-  SDL_SetWindowFullscreen(display.window, fullscreen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  SetWindowFullscreen(display.window, !WindowIsFullscreen(display.window));
   RedrawDisplay();
+}
+
+const char* CycleDisplayFilter() {
+  displayStart.filter = NextPictureFilter(displayStart.filter);
+  RedrawDisplay();
+  return PictureFilterName(displayStart.filter);
+}
+
+PictureFilter DisplayFilter() {
+  return displayStart.filter;
 }
 
 bool ReadShownPicture(std::vector<uint8_t>& rgb, int& width, int& height) {

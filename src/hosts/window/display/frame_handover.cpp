@@ -14,8 +14,11 @@ std::atomic<bool> displayAsleep{false};
 std::atomic<FrameReadyHandler> frameReadyHandler{nullptr};
 // Never destroyed: the game thread may still hold it while the process ends.
 std::mutex& frameMutex = *new std::mutex;
-HandedFrame handedFrame;         // guarded by frameMutex
-uint32_t handedChangeCount = 0;  // game thread only
+HandedFrame handedFrame;          // guarded by frameMutex
+uint32_t handedChangeCount = 0;   // game thread only
+uint32_t countedChangeCount = 0;  // game thread only
+// Written by the game thread alone, so a plain load and store, no locked add.
+std::atomic<uint64_t> gameFramesDrawn{0};
 
 }  // namespace
 
@@ -32,6 +35,11 @@ void CancelFrameRequest() {
 }
 
 bool OfferFrame(const ScreenModel& model) {
+  if (model.changeCount != countedChangeCount) {
+    countedChangeCount = model.changeCount;
+    gameFramesDrawn.store(gameFramesDrawn.load(std::memory_order_relaxed) + 1,
+                          std::memory_order_relaxed);
+  }
   const int wanted = want.load(std::memory_order_acquire);
   if (wanted == NotWanted) return false;
   if (wanted == WantedIfChanged && model.changeCount == handedChangeCount) return false;
@@ -71,4 +79,8 @@ bool SleepUntilFrameReady() {
 
 void StopSleepingForFrames() {
   displayAsleep.store(false);
+}
+
+uint64_t GameFramesDrawn() {
+  return gameFramesDrawn.load(std::memory_order_relaxed);
 }

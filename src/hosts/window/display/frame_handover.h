@@ -25,8 +25,12 @@ void WantNextFrame(bool forceEvenIfUnchanged);
 void CancelFrameRequest();
 
 // Game thread: copies the model when the display wants a frame and it changed since the
-// last hand-over. True when it copied. Costs one atomic load when no frame is due.
+// last hand-over. True when it copied. Costs two atomic loads when no frame is due.
 bool OfferFrame(const ScreenModel& model);
+
+// Any thread: how many new pictures the game has drawn, counted at its key polls (a poll
+// after the screen changed counts one).
+uint64_t GameFramesDrawn();
 
 // Display thread: copies out a frame handed over since the last take; false when none.
 bool TakeHandedFrame(HandedFrame& frame);

@@ -42,19 +42,17 @@ SDL_Surface* PictureTarget(SDL_Surface* surface, const PixelRect& picture) {
   return presenter.staging;
 }
 
-// The window's status line over the picture, blended into the pixels at origin (the
-// picture's top-left corner), pitchBytes apart.
-void DrawStatusLine(uint8_t* origin, int pitchBytes, const SDL_PixelFormat* format,
-                    const PixelRect& picture) {
-  StatusOverlay overlay;
-  if (!PlaceStatusOverlay(PixelRect{0, 0, picture.width, picture.height}, overlay)) return;
+// The window's text over the picture, blended into the pixels at origin (the picture's
+// top-left corner), pitchBytes apart.
+void DrawOverlay(uint8_t* origin, int pitchBytes, const SDL_PixelFormat* format,
+                 const PixelRect& picture, const StatusOverlay& overlay) {
   const int right = std::min(overlay.x + overlay.width * overlay.scale, picture.width);
   const int bottom = std::min(overlay.y + overlay.height * overlay.scale, picture.height);
-  for (int y = overlay.y; y < bottom; ++y) {
+  for (int y = std::max(overlay.y, 0); y < bottom; ++y) {
     auto* row = reinterpret_cast<uint32_t*>(origin + y * pitchBytes);
     const uint32_t* line =
         &overlay.pixels[static_cast<size_t>((y - overlay.y) / overlay.scale) * overlay.width];
-    for (int x = overlay.x; x < right; ++x) {
+    for (int x = std::max(overlay.x, 0); x < right; ++x) {
       const uint32_t argb = line[(x - overlay.x) / overlay.scale];
       const uint32_t alpha = argb >> 24;
       if (alpha == 0) continue;
@@ -92,7 +90,8 @@ void PresentToFramebuffer(const HandedFrame& frame, const PictureStyle& style, b
   if (presenter.window == nullptr) return;
   SDL_Surface* surface = SDL_GetWindowSurface(presenter.window);
   if (surface == nullptr) return;
-  const PicturePlan plan = PlanPicture(surface->w, surface->h, style.integerScaling, 0);
+  const PicturePlan plan =
+      FilteredPlan(PlanPicture(surface->w, surface->h, style.integerScaling, 0), style.filter);
   const PixelRect& picture = plan.picture;
   if (picture.width <= 0 || picture.height <= 0) return;
   if (surface != presenter.clearedSurface) wholeWindow = true;
@@ -101,7 +100,7 @@ void PresentToFramebuffer(const HandedFrame& frame, const PictureStyle& style, b
     presenter.clearedSurface = surface;
   }
   PrepareCrispScaler(presenter.scaler, picture.width, picture.height, plan.columnScale,
-                     plan.rowScale);
+                     plan.rowScale, style.filter == PictureFilter::Scanlines);
 
   SDL_Surface* target = PictureTarget(surface, picture);
   if (target == nullptr) return;
@@ -115,7 +114,10 @@ void PresentToFramebuffer(const HandedFrame& frame, const PictureStyle& style, b
   auto* origin = static_cast<uint8_t*>(target->pixels);
   if (target == surface) origin += picture.y * surface->pitch + picture.x * 4;
   DrawCrisp(presenter.scaler, frame.pixels.data(), colours, origin, target->pitch);
-  if (style.statusLine) DrawStatusLine(origin, target->pitch, target->format, picture);
+  for (const StatusOverlay& overlay :
+       PlaceOverlays(PixelRect{0, 0, picture.width, picture.height}, style.statusLine)) {
+    DrawOverlay(origin, target->pitch, target->format, picture, overlay);
+  }
   if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
   const SDL_Rect pictureRect{picture.x, picture.y, picture.width, picture.height};
   if (target != surface) {

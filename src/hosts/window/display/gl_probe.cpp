@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <string>
 
 #include "hosts/window/display/software_gl.h"
@@ -41,6 +42,12 @@ int probeAnswer = -1;  // the read end of the pipe the child writes the renderer
 }
 
 }  // namespace
+
+void KeepGlCacheOff() {
+  // Both names: older Mesa reads the second, newer the first.
+  setenv("MESA_SHADER_CACHE_DISABLE", "true", 0);
+  setenv("MESA_GLSL_CACHE_DISABLE", "true", 0);
+}
 
 void StartGlProbe() {
   int ends[2];

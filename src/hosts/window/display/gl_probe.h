@@ -5,6 +5,10 @@
 
 enum class GlKind : unsigned char { Gpu, SoftwareRasteriser, None };
 
+// Keeps Mesa from writing its shader cache under the player's home: the game writes no file
+// it was not asked for. A player's own setting of the cache variables is left as it is.
+void KeepGlCacheOff();
+
 // Starts the child; called before SDL video starts, while this is the program's only thread.
 void StartGlProbe();
 

@@ -2,6 +2,7 @@
 #include "hosts/window/display/layout.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace {
 constexpr int pictureAspectWide = 4;
@@ -61,6 +62,35 @@ PixelRect StartWindowSize(int usableWidth, int usableHeight) {
   return PixelRect{0, 0, fitted.width, fitted.height};
 }
 
+PixelRect PlaceWindow(int width, int height, const PixelRect& usable, bool keepShape) {
+  PixelRect placed{0, 0, std::max(width, 1), std::max(height, 1)};
+  const int roomWidth = std::max(usable.width, 1);
+  const int lessTitleBar = usable.height - titleBarAllowance;
+  const int roomHeight =
+      std::max(lessTitleBar >= usable.height / 2 ? lessTitleBar : usable.height, 1);
+  if (placed.width > roomWidth || placed.height > roomHeight) {
+    if (keepShape) {
+      // The larger of the two shrinks sets the size; 64-bit, as sizes multiply.
+      if (static_cast<int64_t>(placed.width) * roomHeight >
+          static_cast<int64_t>(placed.height) * roomWidth) {
+        placed.height =
+            static_cast<int>(static_cast<int64_t>(placed.height) * roomWidth / placed.width);
+        placed.width = roomWidth;
+      } else {
+        placed.width =
+            static_cast<int>(static_cast<int64_t>(placed.width) * roomHeight / placed.height);
+        placed.height = roomHeight;
+      }
+    } else {
+      placed.width = std::min(placed.width, roomWidth);
+      placed.height = std::min(placed.height, roomHeight);
+    }
+  }
+  placed.x = usable.x + (usable.width - placed.width) / 2;
+  placed.y = usable.y + (usable.height - placed.height) / 2;
+  return placed;
+}
+
 PixelRect IntegerPictureRect(int outputWidth, int outputHeight) {
   PixelRect rect;
   for (int wide = std::max(outputWidth / sourceWidth, 1); wide >= 1; --wide) {
@@ -93,4 +123,13 @@ PicturePlan PlanPicture(int outputWidth, int outputHeight, bool integerScaling,
     plan.columnScale = plan.rowScale = SharpScaleFor(plan.picture, maxTextureSide);
   }
   return plan;
+}
+
+PicturePlan FilteredPlan(const PicturePlan& plan, PictureFilter filter) {
+  PicturePlan filtered = plan;
+  if (filter == PictureFilter::Smooth) {
+    filtered.columnScale = filtered.rowScale = 1;
+    filtered.smooth = true;
+  }
+  return filtered;
 }

@@ -2,6 +2,8 @@
 // times as tall as wide), centred with black bars, and the sizes that keep it crisp.
 #pragma once
 
+#include "hosts/window/display/picture_filter.h"
+
 struct PixelRect {
   int x = 0;
   int y = 0;
@@ -28,6 +30,12 @@ int StartWindowScale(int usableWidth, int usableHeight);
 // does, so that even a 320 x 200 screen holds the whole window.
 PixelRect StartWindowSize(int usableWidth, int usableHeight);
 
+// A window of the size asked for, shrunk where it is larger than the usable desktop (less
+// room for a title bar, as StartWindowSize leaves), and centred on it: the usable area's
+// own origin counts. keepShape: shrunk at its own aspect (a multiple of 320 x 240 stays
+// 4:3), else each side on its own.
+PixelRect PlaceWindow(int width, int height, const PixelRect& usable, bool keepShape);
+
 // Whole-number scaling: every pixel of the screen becomes the same block of wide x high
 // output pixels, high the nearest whole number to 1.2 wide (exactly 4:3 at 5 x 6), the
 // largest that fits, centred; a window too small for 1 x 1 gets the letterbox instead.
@@ -45,9 +53,14 @@ struct PicturePlan {
 };
 PicturePlan PlanPicture(int outputWidth, int outputHeight, bool integerScaling, int maxTextureSide);
 
+// The plan as the filter draws it: smoothing bilinearly is a blow-up by 1 x 1 first.
+PicturePlan FilteredPlan(const PicturePlan& plan, PictureFilter filter);
+
 // How the window draws its picture, beyond the frame itself: whole blocks or the crisp fill,
-// and the window's status line over the picture or not (in full screen, where no title shows).
+// the filter, and the window's status line over the picture or not (in full screen, where no
+// title shows).
 struct PictureStyle {
   bool integerScaling = false;
+  PictureFilter filter = PictureFilter::Crisp;
   bool statusLine = false;
 };

@@ -4,6 +4,7 @@
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_syswm.h>
 #include <X11/Xlib.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -14,6 +15,13 @@ namespace {
 constexpr char lostLine[] = "bouncetron: lost the connection to the display";
 
 BeforeDisplayLossExit beforeExitHook = nullptr;
+
+// SDL shows a message box from a child process of its own, whose connection to the display is
+// its own too. A loss there is the game's loss all the same, but told by the game, once: the
+// child passes its reason up this pipe and ends without a word.
+pid_t gamePid = 0;
+int childReportFiles[2] = {-1, -1};
+std::atomic<bool> ending{false};
 
 // The X windows the game destroyed itself, the latest few. SDL wakes its event wait through
 // a second connection to the server, and the server may take a wake-up sent there before the
@@ -42,6 +50,19 @@ void WriteAll(const char* text, size_t length) {
 
 // reason, when not "", is added to the line in brackets.
 [[noreturn]] void EndForLostDisplay(const char* reason) {
+  if (getpid() != gamePid) {
+    if (childReportFiles[1] >= 0) {
+      const ssize_t sent = write(childReportFiles[1], "!", 1) +
+                           write(childReportFiles[1], reason, std::strlen(reason));
+      (void)sent;
+    }
+    _exit(1);
+  }
+  // Two threads may lose their connections at once; the first one ends the process, and the
+  // line is written once.
+  if (ending.exchange(true)) {
+    for (;;) pause();
+  }
   if (beforeExitHook != nullptr) beforeExitHook();
   WriteAll(lostLine, sizeof lostLine - 1);
   if (reason[0] != '\0') {
@@ -74,6 +95,7 @@ int OnXError(::Display* xDisplay, XErrorEvent* error) {
 
 void InstallDisplayLossHandlers(BeforeDisplayLossExit beforeExit) {
   beforeExitHook = beforeExit;
+  gamePid = getpid();
   // SDL's video keeps the handlers it finds, hands errors on to them, and puts them back
   // when it quits, before its connections close and sync: so ours see every error to the
   // end. Installed later they would be replaced by the library's exiting ones at quit.
@@ -87,4 +109,19 @@ void NoteWindowClosing(SDL_Window* window) {
   if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) return;
   const int slot = closedWindowCount.fetch_add(1) % closedWindowsKept;
   closedWindows[slot].store(info.info.x11.window);
+}
+
+void WatchChildDisplayLoss() {
+  if (childReportFiles[0] >= 0) return;
+  if (pipe2(childReportFiles, O_CLOEXEC | O_NONBLOCK) != 0) childReportFiles[0] = -1;
+}
+
+void EndIfChildLostDisplay() {
+  if (childReportFiles[0] < 0) return;
+  char reason[200] = {};
+  const ssize_t got = read(childReportFiles[0], reason, sizeof reason - 1);
+  close(childReportFiles[0]);
+  close(childReportFiles[1]);
+  childReportFiles[0] = childReportFiles[1] = -1;
+  if (got > 0) EndForLostDisplay(reason + 1);
 }

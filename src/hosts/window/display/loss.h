@@ -16,3 +16,8 @@ void InstallDisplayLossHandlers(BeforeDisplayLossExit beforeExit);
 // Main thread, just before the game destroys its own window: X errors naming it from then
 // on are stale requests of its last moments, and ignored.
 void NoteWindowClosing(SDL_Window* window);
+
+// Around a message box, which SDL shows from a child process: a display the child loses ends
+// the game after the box returns, with the child's reason, as a loss of the game's own would.
+void WatchChildDisplayLoss();
+void EndIfChildLostDisplay();

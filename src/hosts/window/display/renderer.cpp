@@ -16,6 +16,8 @@ struct RendererPresenter {
   SDL_Texture* frameTexture = nullptr;  // 320 x 200, the palette already applied
   SDL_Texture* sharpTexture = nullptr;  // a whole multiple of 320 x 200, blown up blocky
   int sharpScale = 0;
+  SDL_Texture* shadeTexture = nullptr;  // 1 x the picture's height: the scan lines' shade
+  int shadeHeight = 0;
   int maxTextureSide = 0;
   bool canRenderToTexture = false;
 };
@@ -47,6 +49,32 @@ bool PrepareSharpTexture(const PicturePlan& plan) {
   return true;
 }
 
+void DestroyShadeTexture() {
+  if (presenter.shadeTexture != nullptr) SDL_DestroyTexture(presenter.shadeTexture);
+  presenter.shadeTexture = nullptr;
+  presenter.shadeHeight = 0;
+}
+
+// The scan lines as a column of black, each row as see-through as the row is bright, laid
+// over the picture stretched across it; false when it cannot be had.
+bool PrepareShadeTexture(int pictureHeight) {
+  if (pictureHeight == presenter.shadeHeight && presenter.shadeTexture != nullptr) return true;
+  DestroyShadeTexture();
+  if (presenter.maxTextureSide > 0 && pictureHeight > presenter.maxTextureSide) return false;
+  presenter.shadeTexture = SDL_CreateTexture(presenter.renderer, SDL_PIXELFORMAT_ARGB8888,
+                                             SDL_TEXTUREACCESS_STATIC, 1, pictureHeight);
+  if (presenter.shadeTexture == nullptr) return false;
+  std::vector<uint32_t> texels;
+  for (const uint16_t shade : ScanlineShades(pictureHeight, screenHeight)) {
+    texels.push_back(static_cast<uint32_t>(std::min(256 - shade, 255)) << 24);
+  }
+  SDL_UpdateTexture(presenter.shadeTexture, nullptr, texels.data(), 4);
+  SDL_SetTextureBlendMode(presenter.shadeTexture, SDL_BLENDMODE_BLEND);
+  SDL_SetTextureScaleMode(presenter.shadeTexture, SDL_ScaleModeNearest);
+  presenter.shadeHeight = pictureHeight;
+  return true;
+}
+
 void UploadFrame(const HandedFrame& frame) {
   uint32_t colours[256];
   for (int i = 0; i < 256; ++i) {
@@ -72,12 +100,17 @@ void DrawPicture(const PictureStyle& style) {
   int outputWidth = 0;
   int outputHeight = 0;
   SDL_GetRendererOutputSize(presenter.renderer, &outputWidth, &outputHeight);
-  const PicturePlan plan =
-      PlanPicture(outputWidth, outputHeight, style.integerScaling, presenter.maxTextureSide);
+  const PicturePlan plan = FilteredPlan(
+      PlanPicture(outputWidth, outputHeight, style.integerScaling, presenter.maxTextureSide),
+      style.filter);
   const SDL_Rect target{plan.picture.x, plan.picture.y, plan.picture.width, plan.picture.height};
-  // Whole blocks need no smoothing: the frame is copied straight, nearest.
-  if (!plan.smooth) DestroySharpTexture();
-  if (plan.smooth && PrepareSharpTexture(plan)) {
+  // Whole blocks need no smoothing: the frame is copied straight, nearest; smoothing with no
+  // blow-up before it is the frame copied straight, linearly.
+  const bool direct = !plan.smooth || plan.columnScale == 1;
+  if (direct) DestroySharpTexture();
+  SDL_SetTextureScaleMode(presenter.frameTexture,
+                          plan.smooth && direct ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+  if (!direct && PrepareSharpTexture(plan)) {
     SDL_SetRenderTarget(presenter.renderer, presenter.sharpTexture);
     SDL_RenderCopy(presenter.renderer, presenter.frameTexture, nullptr, nullptr);
     SDL_SetRenderTarget(presenter.renderer, nullptr);
@@ -88,7 +121,12 @@ void DrawPicture(const PictureStyle& style) {
       presenter.renderer,
       presenter.sharpTexture != nullptr ? presenter.sharpTexture : presenter.frameTexture, nullptr,
       &target);
-  if (style.statusLine) DrawStatusOverlay(presenter.renderer, plan.picture);
+  if (style.filter != PictureFilter::Scanlines) {
+    DestroyShadeTexture();
+  } else if (PrepareShadeTexture(plan.picture.height)) {
+    SDL_RenderCopy(presenter.renderer, presenter.shadeTexture, nullptr, &target);
+  }
+  DrawOverlays(presenter.renderer, plan.picture, style.statusLine);
 }
 
 }  // namespace
@@ -116,6 +154,7 @@ bool StartRendererPresenter(SDL_Renderer* renderer, std::string& error) {
 
 void StopRendererPresenter() {
   DestroySharpTexture();
+  DestroyShadeTexture();
   if (presenter.frameTexture != nullptr) SDL_DestroyTexture(presenter.frameTexture);
   if (presenter.renderer != nullptr) SDL_DestroyRenderer(presenter.renderer);
   presenter = RendererPresenter{};

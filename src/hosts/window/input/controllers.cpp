@@ -25,9 +25,12 @@ struct OpenController {
 
 std::vector<OpenController> controllers;  // in the order they came
 
+size_t firstSlot = 0;
+
 int SlotOf(SDL_JoystickID id) {
-  for (size_t slot = 0; slot < controllers.size(); ++slot) {
-    if (controllers[slot].id == id) return slot < playingSlots ? static_cast<int>(slot) : -1;
+  for (size_t order = 0; order < controllers.size(); ++order) {
+    const size_t slot = firstSlot + order;
+    if (controllers[order].id == id) return slot < playingSlots ? static_cast<int>(slot) : -1;
   }
   return -1;
 }
@@ -63,6 +66,10 @@ void Remove(SDL_JoystickID id) {
 }
 
 }  // namespace
+
+void SetFirstControllerSlot(int slot) {
+  firstSlot = static_cast<size_t>(slot);
+}
 
 void StartControllers() {
   const int savedStderr = SilenceStderr();

@@ -7,6 +7,9 @@
 #include <SDL2/SDL_events.h>
 
 #include "hosts/window/display/frame_handover.h"
+// Before the controllers start: the slot the first controller plays (0 as above; 1 for a
+// network guest, whose one controller plays the left paddle as W, X and S).
+void SetFirstControllerSlot(int slot);
 
 // Main thread, once SDL's video is up. Controllers plugged in later are taken as they come.
 void StartControllers();

@@ -234,11 +234,36 @@ const char* WindowKeySetting(KeyDownMeaning meaning) {
       return "screenshot";
     case KeyDownMeaning::ToggleRecording:
       return "recording";
+    case KeyDownMeaning::ToggleHelp:
+      return "help";
+    case KeyDownMeaning::ToggleFigures:
+      return "figures";
+    case KeyDownMeaning::CycleFilter:
+      return "filter";
+    case KeyDownMeaning::ToggleMatchRecording:
+      return "match_recording";
     case KeyDownMeaning::Nothing:
     case KeyDownMeaning::Key:
       break;
   }
   return nullptr;
+}
+
+std::string MovedKeysShownAs(KeyDownMeaning meaning) {
+  for (const Binding& binding : bindings) {
+    if (binding.result.meaning != meaning || binding.result.key != "") continue;
+    if (binding.keysLine == 0) return "";
+    std::string shown;
+    for (const Press& press : binding.presses) {
+      if (!shown.empty()) shown += ", ";
+      if (press.modifier & KMOD_SHIFT) shown += "Shift+";
+      if (press.modifier & KMOD_CTRL) shown += "Ctrl+";
+      if (press.modifier & KMOD_ALT) shown += "Alt+";
+      shown += SDL_GetKeyName(press.keycode);
+    }
+    return shown.empty() ? "(none)" : shown;
+  }
+  return "";
 }
 
 std::vector<std::string> BindingSettings() {

@@ -88,6 +88,10 @@ std::string GameKeyString(const GameKey& key);
 // windowKeys), nullptr for none.
 const char* WindowKeySetting(KeyDownMeaning meaning);
 
+// The keys the player moved a window key's meaning to, as the help names them ("Shift+P,
+// Pause"); "" while it keeps its defaults.
+std::string MovedKeysShownAs(KeyDownMeaning meaning);
+
 // Every name [keys] and [buttons] take, the game's keys first, then the window's in the
 // order of windowKeys.
 std::vector<std::string> BindingSettings();

@@ -20,6 +20,10 @@ enum class KeyDownMeaning : uint8_t {
   VolumeUp,
   Screenshot,
   ToggleRecording,
+  ToggleHelp,
+  ToggleFigures,
+  CycleFilter,
+  ToggleMatchRecording,
 };
 
 // A press that stands for a window key: the key, and the modifier that must be held with it
@@ -42,6 +46,12 @@ struct WindowKey {
 };
 
 inline constexpr WindowKey windowKeys[] = {
+    {"F1",
+     "show and hide these keys, the game paused (Escape hides them too)",
+     {{{SDLK_F1, KMOD_NONE, KeyDownMeaning::ToggleHelp, "F1"}}}},
+    {"F2",
+     "show and hide the figures: presents, game frames, sound latency, core",
+     {{{SDLK_F2, KMOD_NONE, KeyDownMeaning::ToggleFigures, "F2"}}}},
     {"Pause",
      "pause and resume (losing the focus pauses too)",
      {{{SDLK_PAUSE, KMOD_NONE, KeyDownMeaning::TogglePause, "Pause"}}}},
@@ -55,6 +65,9 @@ inline constexpr WindowKey windowKeys[] = {
      {{{SDLK_F11, KMOD_NONE, KeyDownMeaning::ToggleFullscreen, "F11"},
        {SDLK_RETURN, KMOD_ALT, KeyDownMeaning::ToggleFullscreen, "Alt+Enter"},
        {SDLK_KP_ENTER, KMOD_ALT, KeyDownMeaning::ToggleFullscreen, "Alt+Enter"}}}},
+    {"Shift+F11",
+     "the next filter: crisp, smooth, scanlines",
+     {{{SDLK_F11, KMOD_SHIFT, KeyDownMeaning::CycleFilter, "Shift+F11"}}}},
     {"F12",
      "screenshot (as Print Screen), into the pictures folder",
      {{{SDLK_F12, KMOD_NONE, KeyDownMeaning::Screenshot, "F12"},
@@ -62,6 +75,9 @@ inline constexpr WindowKey windowKeys[] = {
     {"Shift+F12",
      "start and stop recording the music as WAV and VGM, into the music folder",
      {{{SDLK_F12, KMOD_SHIFT, KeyDownMeaning::ToggleRecording, "Shift+F12"}}}},
+    {"Ctrl+F12",
+     "start and stop recording the match, picture and sound, into the videos folder",
+     {{{SDLK_F12, KMOD_CTRL, KeyDownMeaning::ToggleMatchRecording, "Ctrl+F12"}}}},
 };
 
 struct KeyDownResult {

@@ -1,4 +1,4 @@
-// The keys typed but not yet polled, in order.
+// The keys typed but not yet polled, in order, at most a second or so of typing.
 #include "hosts/window/input/key_queue.h"
 
 #include <atomic>
@@ -19,6 +19,7 @@ bool wakeRequested = false;  // guarded by queueMutex
 void QueueKey(const std::string& key) {
   {
     const std::lock_guard<std::mutex> lock(queueMutex);
+    if (keys.size() >= keyQueueCapacity) keys.pop_front();
     keys.push_back(key);
     queuedCount.store(keys.size(), std::memory_order_release);
   }

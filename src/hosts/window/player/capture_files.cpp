@@ -147,12 +147,16 @@ std::string CaptureFolder(CaptureKind kind, const char* (*lookup)(const char*), 
                 : "HOME is " + home + ", not an absolute path, so there is no folder for captures";
     return "";
   }
-  const std::string name = kind == CaptureKind::Pictures ? "XDG_PICTURES_DIR" : "XDG_MUSIC_DIR";
+  const std::string name = kind == CaptureKind::Pictures ? "XDG_PICTURES_DIR"
+                           : kind == CaptureKind::Music  ? "XDG_MUSIC_DIR"
+                                                         : "XDG_VIDEOS_DIR";
   std::string folder =
       UserDirFromText(ReadUserDirs(ConfigHome(lookup) + "/user-dirs.dirs", *note), name, home);
   if (folder.empty()) folder = Value(lookup, name.c_str());
   if (folder.empty() || folder[0] != '/') {
-    folder = home + (kind == CaptureKind::Pictures ? "/Pictures" : "/Music");
+    folder = home + (kind == CaptureKind::Pictures ? "/Pictures"
+                     : kind == CaptureKind::Music  ? "/Music"
+                                                   : "/Videos");
   }
   while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
   return folder + "/Bouncetron";

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-enum class CaptureKind { Pictures, Music };
+enum class CaptureKind { Pictures, Music, Videos };
 
 // The player's config home: XDG_CONFIG_HOME when it is absolute, else ~/.config.
 std::string ConfigHome(const char* (*lookup)(const char*));
@@ -15,8 +15,9 @@ std::string ConfigHome(const char* (*lookup)(const char*));
 // Makes a folder and any folders above it that are missing; false, with a one-line reason.
 bool MakeFolders(const std::string& folder, std::string& error);
 
-// The folder for a kind: XDG_PICTURES_DIR or XDG_MUSIC_DIR from user-dirs.dirs in the
-// config home, else from the environment, else ~/Pictures or ~/Music; then "/Bouncetron".
+// The folder for a kind: XDG_PICTURES_DIR, XDG_MUSIC_DIR or XDG_VIDEOS_DIR from
+// user-dirs.dirs in the config home, else from the environment, else ~/Pictures, ~/Music or
+// ~/Videos; then "/Bouncetron".
 // lookup stands for getenv. "" when HOME is unset, empty or relative: captures are refused
 // then, and note (when given) says why. A user-dirs.dirs that is no regular file of a sane
 // size is not read, and note says so while the fallback is used.

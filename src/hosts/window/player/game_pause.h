@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-enum class PauseReason : uint8_t { Key = 1, FocusLost = 2 };
+enum class PauseReason : uint8_t { Key = 1, FocusLost = 2, Help = 4 };
 
 // Main thread.
 void SetPauseOnFocusLoss(bool on);

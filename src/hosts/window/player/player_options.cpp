@@ -11,7 +11,9 @@
 #include <vector>
 
 #include "build_settings.h"
+#include "hosts/window/input/key_help.h"
 #include "hosts/window/input/key_map.h"
+#include "hosts/window/player/net_options.h"
 
 namespace {
 
@@ -59,6 +61,11 @@ std::string TakeWindowSize(const std::string& value, PlayerOptions& options) {
   return "";
 }
 
+std::string TakeFilter(const std::string& value, PlayerOptions& options) {
+  if (!PictureFilterFromName(value, options.filter)) return " takes crisp, smooth or scanlines";
+  return "";
+}
+
 std::string TakeVolume(const std::string& value, PlayerOptions& options) {
   if (!ParseWhole(value, 0, 100, options.volumePercent)) {
     return " takes a whole number from 0 to 100";
@@ -88,6 +95,10 @@ const PlayerOption optionTable[] = {
      "screen pixels, with black borders, instead of filling the\n"
      "window (crisp either way)",
      OptionKind::Switch, &PlayerOptions::integerScaling, true, nullptr},
+    {"filter", "NAME", "BOUNCETRON_FILTER",
+     "draw the picture crisp (the default), smooth, or with\n"
+     "scanlines darkening the seams between the game's rows",
+     OptionKind::Value, nullptr, false, TakeFilter},
     {"volume", "PERCENT", "BOUNCETRON_VOLUME", "the volume to start with, 0 to 100 (default 100)",
      OptionKind::Value, nullptr, false, TakeVolume},
     {"mute", nullptr, "BOUNCETRON_MUTE", "start with the sound muted", OptionKind::Switch,
@@ -97,10 +108,30 @@ const PlayerOption optionTable[] = {
      &PlayerOptions::pauseOnFocusLoss, false, nullptr},
     {"fm-core", "NAME", "BOUNCETRON_FM_CORE", "the emulation of the FM chip: nuked or mame",
      OptionKind::Value, nullptr, false, TakeFmCore},
+    {"spare-cpu", nullptr, "BOUNCETRON_SPARE_CPU",
+     "let the game's timing loop rest now and then rather than\n"
+     "hold a whole core while the ball moves (its pace keeps,\n"
+     "a frame's length may vary by a millisecond)",
+     OptionKind::Switch, &PlayerOptions::spareCpu, true, nullptr},
     {"reset-settings", nullptr, nullptr,
      "forget the settings file: remove it and start with the\n"
      "defaults (the environment and the command line still count)",
      OptionKind::Switch, &PlayerOptions::resetSettings, true, nullptr, false},
+    {"host", "[PORT]", nullptr,
+     "let another player join this game over the network, on UDP\n"
+     "PORT (default 27960, 0 any free one); it tells how to join",
+     OptionKind::Words, nullptr, false, TakeHostWords, false},
+    {"join", "ADDRESS[:PORT] CODE", nullptr,
+     "play the left paddle of the game hosted at ADDRESS, with the\n"
+     "player's code the host gave",
+     OptionKind::Words, nullptr, false, TakeJoinWords, false},
+    {"watch", "ADDRESS[:PORT] CODE", nullptr,
+     "watch the game hosted at ADDRESS, with the watchers' code", OptionKind::Words, nullptr, false,
+     TakeWatchWords, false},
+    {"record-match", "FILE", nullptr, "record the match, picture and sound, into FILE (new)",
+     OptionKind::Value, nullptr, false, TakeRecordMatch, false},
+    {"play-match", "FILE", nullptr, "play back a recorded match from FILE", OptionKind::Value,
+     nullptr, false, TakePlayMatch, false},
     {"help", nullptr, nullptr, "show this help and leave", OptionKind::Help, nullptr, false,
      nullptr, false},
     {"version", nullptr, nullptr, "show the version and leave", OptionKind::Version, nullptr, false,
@@ -116,8 +147,9 @@ std::vector<option> GetoptTable() {
   std::vector<option> table;
   for (size_t i = 0; i < std::size(optionTable); ++i) {
     const PlayerOption& entry = optionTable[i];
-    table.push_back({entry.name, entry.argument != nullptr ? required_argument : no_argument,
-                     nullptr, firstOptionId + static_cast<int>(i)});
+    const bool valued = entry.argument != nullptr && entry.kind != OptionKind::Words;
+    table.push_back({entry.name, valued ? required_argument : no_argument, nullptr,
+                     firstOptionId + static_cast<int>(i)});
   }
   table.push_back({nullptr, 0, nullptr, 0});
   return table;
@@ -140,7 +172,9 @@ std::string HelpText() {
   for (const PlayerOption& entry : optionTable) {
     std::string shown = std::string("--") + entry.name;
     if (entry.argument != nullptr) shown += std::string(" ") + entry.argument;
-    text += Column(shown, optionColumnWidth);
+    // An option with words too long for its column has its text start on the next line.
+    text += shown.size() > optionColumnWidth ? "  " + shown + "\n" + Column("", optionColumnWidth)
+                                             : Column(shown, optionColumnWidth);
     for (const char* at = entry.help; *at != '\0'; ++at) {
       text += *at;
       if (*at == '\n') text += Column("", optionColumnWidth);
@@ -169,7 +203,7 @@ std::string HelpText() {
           "bouncetron(6) tells how to move the keys there too.\n";
   text += "\nKeys of the window, which the game itself never reads:\n";
   for (const WindowKey& windowKey : windowKeys) {
-    text += Column(windowKey.keysShown, keyColumnWidth) + windowKey.whatItDoes + "\n";
+    text += Column(WindowKeyShownAs(windowKey), keyColumnWidth) + windowKey.whatItDoes + "\n";
   }
   return text;
 }
@@ -296,13 +330,22 @@ OptionsResult ParsePlayerOptions(int argc, char** argv, const char* (*lookup)(co
   };
   std::vector<Given> commandLine;
   std::vector<size_t> givenIndices;
+  const PlayerOption* takingWords = nullptr;
   for (;;) {
     const int previous = optind > 0 ? optind : 1;
-    // "+": no permuting, so argv[previous] is the option just read; ":": a missing value is
-    // told apart from an unknown option.
-    const int id = getopt_long(argc, argv, "+:h", longOptions.data(), nullptr);
+    // "-": no permuting, each word in its place, so argv[previous] is the option just read;
+    // ":": a missing value is told apart from an unknown option.
+    const int id = getopt_long(argc, argv, "-:h", longOptions.data(), nullptr);
     if (id == -1) break;
     const std::string typed = previous < argc ? argv[previous] : "";
+    if (id == 1) {
+      const std::string word = optarg != nullptr ? optarg : "";
+      if (takingWords == nullptr) return Bad("unexpected argument '" + word + "'");
+      const std::string wrong = takingWords->applyValue(word, options);
+      if (!wrong.empty()) return Bad(std::string("--") + takingWords->name + wrong);
+      continue;
+    }
+    takingWords = nullptr;
     if (id == ':') return Bad(typed + " needs a value");
     if (id == '?') return Bad("unknown option '" + typed + "'");
     if (id == helpShortId) return {OptionsOutcome::ShowAndExit, HelpText()};
@@ -314,6 +357,10 @@ OptionsResult ParsePlayerOptions(int argc, char** argv, const char* (*lookup)(co
       case OptionKind::Version:
         return {OptionsOutcome::ShowAndExit, std::string("bouncetron ") + gameVersion + "\n"};
       case OptionKind::Switch:
+        break;
+      case OptionKind::Words:
+        takingWords = &entry;
+        entry.applyValue("", options);
         break;
       case OptionKind::Value: {
         const std::string value = optarg != nullptr ? optarg : "";
@@ -346,5 +393,7 @@ OptionsResult ParsePlayerOptions(int argc, char** argv, const char* (*lookup)(co
       entry.applyValue(given.value, options);
     }
   }
+  const std::string netWrong = CheckNetOptions(options);
+  if (!netWrong.empty()) return Bad(netWrong);
   return {};
 }

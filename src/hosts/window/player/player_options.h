@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "hosts/window/player/settings_file.h"
+#include "hosts/window/display/picture_filter.h"
 
 struct PlayerOptions {
   bool fullscreen = false;
@@ -15,14 +16,28 @@ struct PlayerOptions {
   int windowWidth = 0;  // an exact size instead, when not 0
   int windowHeight = 0;
   bool integerScaling = false;  // whole-number pixels with borders, not the smooth fill
+  PictureFilter filter = PictureFilter::Crisp;
   int volumePercent = 100;
   bool muted = false;
   bool pauseOnFocusLoss = true;
   std::string fmCore;          // "" leaves the emulator's own choice
   bool resetSettings = false;  // this run forgets the settings file, and removes it
+  // Network play and match recordings, for this run only.
+  bool netHost = false;
+  int netPort = -1;       // -1: the usual port; 0: any free one
+  bool netGuest = false;  // --join or --watch
+  bool netWatch = false;
+  std::string netAddress;  // --join's or --watch's ADDRESS[:PORT]
+  std::string netCode;     // the code as typed
+  std::string recordMatch;
+  std::string playMatch;
+  // The pacer's tick reads rest now and then instead of spinning.
+  bool spareCpu = false;
 };
 
-enum class OptionKind { Switch, Value, Help, Version };
+// Words: an option followed by words of its own (--join ADDRESS CODE); its applyValue takes ""
+// for the option itself, then each word, and the whole is checked once all are read.
+enum class OptionKind { Switch, Value, Help, Version, Words };
 
 struct PlayerOption {
   const char* name;      // without the "--"

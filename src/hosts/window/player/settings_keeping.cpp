@@ -33,6 +33,7 @@ struct KeptState {
   bool fullscreen = false;
   int windowWidth = 0;  // a size the window was resized to, 0 while it was not
   int windowHeight = 0;
+  PictureFilter filter = PictureFilter::Crisp;
   bool operator==(const KeptState&) const = default;
 };
 
@@ -56,8 +57,9 @@ Keeping keeping;
 
 KeptState Now() {
   if (DisplayWindowIsOpen()) keeping.fullscreenNow = DisplayIsFullscreen();
-  return {SoundVolume(), SoundMuted(), keeping.fullscreenNow, keeping.resizedWidth,
-          keeping.resizedHeight};
+  return {SoundVolume(),         SoundMuted(),
+          keeping.fullscreenNow, keeping.resizedWidth,
+          keeping.resizedHeight, DisplayWindowIsOpen() ? DisplayFilter() : keeping.written.filter};
 }
 
 std::string YesNo(bool value) {
@@ -78,6 +80,7 @@ std::vector<SettingChange> ChangesFrom(const KeptState& was, const KeptState& no
                        std::to_string(now.windowWidth) + "x" + std::to_string(now.windowHeight),
                        {"window-scale"}});
   }
+  if (now.filter != was.filter) changes.push_back({"filter", PictureFilterName(now.filter), {}});
   return changes;
 }
 
@@ -89,7 +92,8 @@ void StartSettingsKeeping(const SettingsFile& file, const PlayerOptions& started
   keeping.text = file.text;
   keeping.faulty = faulty;
   keeping.writable = !file.path.empty() && !faulty;
-  keeping.written = {started.volumePercent, started.muted, started.fullscreen, 0, 0};
+  keeping.written = {started.volumePercent, started.muted, started.fullscreen, 0, 0,
+                     started.filter};
   keeping.seen = keeping.written;
   keeping.fullscreenNow = started.fullscreen;
 }

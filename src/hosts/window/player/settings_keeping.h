@@ -1,5 +1,6 @@
 // What the player changes with the window's keys, kept for the next run: the volume, mute,
-// full screen and a resized window's size, written into the settings file between recordings.
+// full screen, the filter and a resized window's size, written into the settings file
+// between recordings.
 #pragma once
 
 #include <string>

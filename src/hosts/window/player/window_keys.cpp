@@ -8,6 +8,8 @@
 #include "hosts/window/audio/player_sound.h"
 #include "hosts/window/display/display.h"
 #include "hosts/window/input/key_queue.h"
+#include "hosts/window/player/figures.h"
+#include "hosts/window/net/net_host.h"
 #include "hosts/window/player/game_pause.h"
 #include "hosts/window/player/recording.h"
 #include "hosts/window/player/screenshots.h"
@@ -25,7 +27,22 @@ void TogglePause() {
   WakeKeyWaiter();
 }
 
+void ShowHelp(bool shown) {
+  SetPaused(PauseReason::Help, shown);
+  WakeKeyWaiter();
+  // The game sends no new frames while paused: the help goes on (and off) the last one.
+  RedrawDisplay();
+}
+
 }  // namespace
+
+bool HelpShowing() {
+  return PausedBy(PauseReason::Help);
+}
+
+void HideHelp() {
+  if (HelpShowing()) ShowHelp(false);
+}
 
 void RunWindowKey(KeyDownMeaning meaning, const HandedFrame* lastFrame) {
   switch (meaning) {
@@ -57,6 +74,19 @@ void RunWindowKey(KeyDownMeaning meaning, const HandedFrame* lastFrame) {
     }
     case KeyDownMeaning::ToggleRecording:
       ToggleRecording();
+      break;
+    case KeyDownMeaning::ToggleHelp:
+      ShowHelp(!HelpShowing());
+      break;
+    case KeyDownMeaning::ToggleFigures:
+      ToggleFigures();
+      RedrawDisplay();
+      break;
+    case KeyDownMeaning::CycleFilter:
+      AnnounceInTitle(std::string("filter ") + CycleDisplayFilter());
+      break;
+    case KeyDownMeaning::ToggleMatchRecording:
+      StartMatchRecordingKey();
       break;
     case KeyDownMeaning::Key:
     case KeyDownMeaning::Nothing:

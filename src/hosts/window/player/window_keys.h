@@ -9,6 +9,12 @@
 // window shows, nullptr before the first frame.
 void RunWindowKey(KeyDownMeaning meaning, const HandedFrame* lastFrame);
 
+// The F1 help shows over the picture (and holds the game paused).
+bool HelpShowing();
+
+// Hides the help if it shows (Escape does, and the game never sees that Escape).
+void HideHelp();
+
 // The window gained (true) or lost the keyboard focus.
 void WindowFocusChanged(bool gained);
 

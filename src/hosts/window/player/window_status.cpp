@@ -21,7 +21,8 @@ std::mutex& statusMutex = *new std::mutex;
 std::string& announcement = *new std::string;  // guarded by statusMutex
 SteadyClock::time_point announcedAt{};
 bool announcementChanged = false;
-uint64_t announcementCount = 0;  // every new announcement and every expiry counts one
+uint64_t announcementCount = 0;            // every new announcement and every expiry counts one
+std::string& standing = *new std::string;  // guarded by statusMutex; its changes count too
 
 // Main thread only: what the title shows, and of which state, so that the event loop's
 // every turn costs a comparison only.
@@ -57,6 +58,16 @@ void AnnounceInTitle(const std::string& message) {
   WakeMainThread();
 }
 
+void SetStandingStatus(const std::string& message) {
+  {
+    const std::lock_guard<std::mutex> lock(statusMutex);
+    if (standing == message) return;
+    standing = message;
+    ++announcementCount;
+  }
+  WakeMainThread();
+}
+
 void ServeWindowStatus() {
   std::string message;
   uint64_t count = 0;
@@ -71,7 +82,7 @@ void ServeWindowStatus() {
       ++announcementCount;
     }
     count = announcementCount;
-    if (count != shownCount) message = announcement;
+    if (count != shownCount) message = announcement.empty() ? standing : announcement;
   }
   const uint32_t windowId = DisplayWindowId();
   const bool paused = GamePaused();
@@ -93,7 +104,7 @@ void ServeWindowStatus() {
   SDL_SetWindowTitle(window, title.c_str());
   shownTitle = title;
   // In full screen the line is drawn over the picture: a paused game sends no new frames.
-  if ((SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0) RedrawDisplay();
+  if (DisplayIsFullscreen()) RedrawDisplay();
 }
 
 std::string WindowStatusLine() {

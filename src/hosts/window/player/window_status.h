@@ -7,6 +7,10 @@
 // Any thread: shown after the game's name for a few seconds, in place of the one before.
 void AnnounceInTitle(const std::string& message);
 
+// Any thread: shown after the game's name whenever no announcement is, until it is changed
+// ("" for nothing): how network play stands.
+void SetStandingStatus(const std::string& message);
+
 // Main thread, after SDL's video is up and at every turn of the event loop: the title brought
 // up to date with the pause and the announcement, whose time may have run out.
 void ServeWindowStatus();
