@@ -63,3 +63,23 @@ for interval in 0.002 0.0005; do
   "$zvr" render "$work/probe.zvr" -o "$work/render.wav" --seconds 41 --interval "$interval" >/dev/null
   "$onset_error" "$work/trace.txt" "$work/render.wav"
 done
+
+# A linear-phase conversion, an ideal one too, rings ahead of a sharp onset, so its first
+# sample above the threshold comes before the sound itself starts. Where the sound starts is
+# read on the chip's own samples (each write on the chip frame the 44.1 kHz path puts it on);
+# the conversions are read beside them for how far their ringing reaches ahead.
+probe=$build/bench/sound_artefacts
+echo "groovy.zvr, bouncetron-zvr render (onsets out of silence only):"
+"$zvr" trace "$build/data/groovy.zvr" --calls 15500 >"$work/groovy-trace.txt"
+"$zvr" render "$build/data/groovy.zvr" -o "$work/groovy-game.wav" --seconds 31 >/dev/null
+read -r latency_frames reach_chip_frames < <(TMPDIR=$work "$probe" chip "$build/data/groovy.zvr" 31 "$work/groovy-chip.wav")
+sox -D "$work/groovy-chip.wav" -b 16 "$work/groovy-ideal.wav" rate -v 44100 trim "${latency_frames}s"
+# A write due at output frame n = ceil(t * 44100) lands on chip frame (n - 1) * 1381 / 1225
+# + 1 + the reach (in whole frames), and frame 0 for n = 0.
+awk -v reach="$reach_chip_frames" '{
+  n = $2 * 44100; n = (n == int(n)) ? n : int(n) + 1
+  chip = n == 0 ? 0 : int((n - 1) * 1381 / 1225) + 1 + reach
+  printf "%s %.9f %s %s\n", $1, chip / 49716, $3, $4 }' "$work/groovy-trace.txt" >"$work/groovy-chip-trace.txt"
+printf '  the game at 44.1 kHz:          '; "$onset_error" "$work/groovy-trace.txt" "$work/groovy-game.wav" || true
+printf '  sox rate -v of the chip:       '; "$onset_error" "$work/groovy-trace.txt" "$work/groovy-ideal.wav" || true
+printf "  the chip's own samples:        "; "$onset_error" "$work/groovy-chip-trace.txt" "$work/groovy-chip.wav" || true

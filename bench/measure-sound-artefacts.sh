@@ -23,7 +23,7 @@ for core in nuked mame; do
   export BOUNCETRON_FM_CORE=$core
   for song in groovy mking sonata; do
     # The game's 44.1 kHz render starts the converter's latency after the chip's samples do.
-    latency_frames=$("$probe" chip "$data/$song.zvr" 31 "$work/chip.wav")
+    read -r latency_frames _ < <("$probe" chip "$data/$song.zvr" 31 "$work/chip.wav")
     "$zvr" render "$data/$song.zvr" -o "$work/game.wav" --seconds 31
     sox "$work/chip.wav" -e floating-point -b 32 "$work/ideal.wav" rate -v 44100 trim "${latency_frames}s"
     signal=$(sox "$work/game.wav" -n remix 1 trim 0 30 stats 2>&1 | awk '/^RMS lev dB/{print $4}')

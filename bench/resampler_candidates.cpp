@@ -5,6 +5,7 @@
 //   resampler_candidates [OUTPUT_RATE]   (default 44100)
 #include <SDL.h>
 #include <samplerate.h>
+#include <soxr.h>
 #include <speex/speex_resampler.h>
 
 #include <chrono>
@@ -20,7 +21,7 @@ namespace {
 
 constexpr int chipRateHz = 49716;
 constexpr double toneAmplitude = 0.5;
-const double toneHz[] = {100, 1000, 6200, 10000, 15000, 16000, 18000};
+const double toneHz[] = {100, 1000, 6200, 10000, 15000, 16000, 18000, 20000, 20500, 21000};
 
 using Converter = std::function<std::vector<float>(const std::vector<float>&, int)>;
 
@@ -52,6 +53,18 @@ std::vector<float> Src(const std::vector<float>& in, int outRate, int type) {
   data.src_ratio = static_cast<double>(outRate) / chipRateHz;
   src_simple(&data, type, 1);
   out.resize(data.output_frames_gen);
+  return out;
+}
+
+// The SoX Resampler, the converter behind sox's own rate effect, at a quality recipe of its own.
+std::vector<float> Soxr(const std::vector<float>& in, int outRate, unsigned long recipe) {
+  std::vector<float> out(in.size() * outRate / chipRateHz + 1024);
+  const soxr_io_spec_t io = soxr_io_spec(SOXR_FLOAT32_I, SOXR_FLOAT32_I);
+  const soxr_quality_spec_t quality = soxr_quality_spec(recipe, 0);
+  size_t outLen = 0;
+  soxr_oneshot(chipRateHz, outRate, 1, in.data(), in.size(), nullptr, out.data(), out.size(),
+               &outLen, &io, &quality, nullptr);
+  out.resize(outLen);
   return out;
 }
 
@@ -108,6 +121,14 @@ int main(int argc, char** argv) {
     candidates.push_back(
         {name, [type](const std::vector<float>& in, int r) { return Src(in, r, type); }});
   }
+  const std::pair<const char*, unsigned long> soxrRecipes[] = {
+      {"libsoxr HQ linear", SOXR_HQ | SOXR_LINEAR_PHASE},
+      {"libsoxr 24-bit linear", SOXR_24_BITQ | SOXR_LINEAR_PHASE},
+      {"libsoxr VHQ linear", SOXR_VHQ | SOXR_LINEAR_PHASE}};
+  for (auto [name, recipe] : soxrRecipes) {
+    candidates.push_back(
+        {name, [recipe](const std::vector<float>& in, int r) { return Soxr(in, r, recipe); }});
+  }
   SDL_Init(0);
   candidates.push_back({"SDL_AudioStream", SdlStream});
 
@@ -125,7 +146,7 @@ int main(int argc, char** argv) {
       Measure(c.convert(in, outRate), hz, outRate, gainDb, addedDb);
       std::printf(" %5.0f:%+.3f/%.0f", hz, gainDb, addedDb);
       if (hz <= 16000 && std::fabs(gainDb) > std::fabs(worstGain)) worstGain = gainDb;
-      if (addedDb > worstAdded) worstAdded = addedDb;
+      if (hz <= 18000 && addedDb > worstAdded) worstAdded = addedDb;
     }
     // The cost: 60 s of a busy signal, timed on the machine's clock (a benchmark, not a test).
     std::vector<float> minute(60 * chipRateHz);

@@ -4,7 +4,8 @@
 //
 //   sound_artefacts chip SONG.zvr SECONDS OUT.wav   the chip's own samples, as the game's
 //       way out to 44.1 kHz makes them, each write on the chip frame it lands on there; says
-//       how many frames the game's render starts after them (the converter's latency)
+//       how many frames the game's render starts after them (the converter's latency) and
+//       how many chip frames past its output frame's time a write lands (its reach)
 //   sound_artefacts change FROM.zvr TO.zvr AT_SECONDS      one song, then the other
 //   sound_artefacts ticks SONG.zvr SECONDS                 5-16 kHz at and between notes
 #include <algorithm>
@@ -117,7 +118,8 @@ int ChipSamples(const std::string& song, double seconds, const std::string& out)
   }
   renderTo(FmChipFramesFor(converter, FrameAt(static_cast<int64_t>(seconds * 1e9), rate)));
   DestroyFmEmulator(chip);
-  std::printf("%d\n", converter.latencyFrames);
+  std::printf("%d %lld\n", converter.latencyFrames,
+              static_cast<long long>(converter.reachChipFrames));
   StopFmRateConverter(converter);
   return CloseWav(wav) ? 0 : 1;
 }

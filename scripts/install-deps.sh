@@ -9,13 +9,13 @@
 set -euo pipefail
 
 play_packages=(cmake g++ make pkg-config libsdl2-dev libadplug-dev libpng-dev libinih-dev
-  libspeexdsp-dev libenet-dev libsodium-dev libzstd-dev)
+  libsoxr-dev libenet-dev libsodium-dev libzstd-dev)
 # clang and its runtime: the fuzzing; xvfb to xfonts-base: the real window on a private X
 # screen (SDL's X11 message box needs the core X fonts); man-db: the manual pages' check;
 # build-essential to appstream: the Debian package, built and checked.
 test_packages=(libgtest-dev libbenchmark-dev clang libclang-rt-14-dev xvfb xauth xdotool
   x11-utils imagemagick sox desktop-file-utils xfonts-base man-db build-essential debhelper
-  lintian appstream libsamplerate0-dev)
+  lintian appstream libsamplerate0-dev libspeexdsp-dev)
 # iproute2, vde2, nftables: the network play's tests between namespaces, with delay, loss and
 # partitions.
 test_packages+=(iproute2 vde2 nftables)

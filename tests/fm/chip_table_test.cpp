@@ -261,24 +261,39 @@ std::vector<ChipRow> Rows() {
   return rows;
 }
 
-// Runs a row's steps on a fresh chip and gives what its judged stretches sounded like.
+// Runs a row's steps on a fresh chip and gives what its judged stretches sounded like: each
+// as it is heard, the converter's latency after the writes before it reached the chip. A
+// write before anything is rendered is heard at once, so the row starts a latency in, for
+// its first writes to be as far from its later ones on the chip as they are in the row.
 std::vector<double> JudgedSound(FmCore core, const Steps& steps) {
   FmEmulator* chip = CreateFmEmulatorWithCore(core, fmSampleRate);
-  std::vector<double> judged;
+  const int latencyFrames = FmEmulatorLatencyFrames(chip);
   std::vector<int16_t> stereo;
+  std::vector<std::pair<size_t, size_t>> judgedFrames;
+  const auto render = [&](int frames) {
+    const size_t from = stereo.size();
+    stereo.resize(from + 2 * static_cast<size_t>(frames), 0);
+    FmEmulatorRender(chip, stereo.data() + from, frames);
+  };
+  render(latencyFrames);
   for (const Step& step : steps) {
     if (step.reg >= 0) {
       FmEmulatorWrite(chip, static_cast<uint8_t>(step.reg), static_cast<uint8_t>(step.value));
       continue;
     }
     const int frames = step.renderMs * fmSampleRate / 1000;
-    stereo.assign(2 * static_cast<size_t>(frames), 0);
-    FmEmulatorRender(chip, stereo.data(), frames);
-    if (!step.judged) continue;
-    const std::vector<double> left = LeftChannel(stereo);
-    judged.insert(judged.end(), left.begin(), left.end());
+    const size_t from = stereo.size() / 2 + static_cast<size_t>(latencyFrames);
+    if (step.judged) judgedFrames.emplace_back(from, from + static_cast<size_t>(frames));
+    render(frames);
   }
+  render(latencyFrames);
   DestroyFmEmulator(chip);
+  const std::vector<double> left = LeftChannel(stereo);
+  std::vector<double> judged;
+  for (const auto& [from, to] : judgedFrames) {
+    judged.insert(judged.end(), left.begin() + static_cast<std::ptrdiff_t>(from),
+                  left.begin() + static_cast<std::ptrdiff_t>(to));
+  }
   return judged;
 }
 

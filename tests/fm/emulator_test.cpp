@@ -224,15 +224,17 @@ TEST_P(EmulatorCore, ASongChangeFadesTheOldSoundOutWithoutAStepOrAThump) {
   for (int f = changeFrame / 2; f < changeFrame; ++f) {
     chordStep = std::max(chordStep, std::fabs(withChange[f] - withChange[f - 1]));
   }
+  // The change is heard the converter's latency after its writes.
+  const int heardFrame = changeFrame + FmEmulatorLatencyFrames(changed.chip);
   double addedStep = 0.0;
-  for (int f = changeFrame - 100; f < changeFrame + fmSampleRate / 100; ++f) {
+  for (int f = heardFrame - 100; f < heardFrame + fmSampleRate / 100; ++f) {
     const double added = withChange[f] - alone[f];
     addedStep = std::max(addedStep, std::fabs(added - (withChange[f - 1] - alone[f - 1])));
   }
   EXPECT_LE(addedStep, chordStep) << "chord's own largest step " << chordStep * 32768 << " LSB";
   // From 10 ms after the change the fade is over: the new note sounds as it does alone.
-  for (size_t f = changeFrame + fmSampleRate / 100; f < withChange.size(); ++f) {
-    ASSERT_EQ(withChange[f], alone[f]) << "frame " << f - changeFrame << " after the change";
+  for (size_t f = heardFrame + fmSampleRate / 100; f < withChange.size(); ++f) {
+    ASSERT_EQ(withChange[f], alone[f]) << "frame " << f - heardFrame << " after the change";
   }
 }
 

@@ -76,7 +76,7 @@ TEST_P(ConvertedTone, KeepsItsLevelAndTimeAndGainsNothing) {
   if (tone.toneHz <= 16000.0) {
     EXPECT_NEAR(20.0 * std::log10(amplitude / toneAmplitude), 0.0, 0.1);
   }
-  EXPECT_LT(addedDb, -90.0);
+  EXPECT_LT(addedDb, -130.0);
   EXPECT_NEAR(offsetUs, 0.0, 1.0) << "the output's time against the input's, in microseconds";
 }
 

@@ -159,12 +159,14 @@ struct HoldCase {
   int bufferFrames;
 };
 
+// A write is made the converter's latency before it is heard, so one due that soon after a
+// hold begins reaches a chip that already stands still: the key-off lies past that.
 TEST(FmStream, AHeldChipIsSilentAndGoesOnExactlyWhereItStood) {
   const HoldCase cases[] = {
       {"during a note, buffers of 512", 1000, 800, 512},
       {"held and let go within one buffer", 1000, 100, 4096},
       {"at a buffer's edge", 1024, 512, 512},
-      {"across a key-off", 1400, 2000, 300},
+      {"across a key-off", 1400 - LatencyFrames(), 2000, 300},
       {"before the first key-on", 100, 50, 64},
   };
   const int unheldFrames = 4000;

@@ -17,11 +17,11 @@ std::vector<int16_t> Steady(int frames) {
 }
 
 // Buffers of a steady level through the shaping, one after another, joined.
-std::vector<int16_t> Shape(int buffers) {
+std::vector<int16_t> Shape(int buffers, int sampleRateHz) {
   std::vector<int16_t> all;
   for (int b = 0; b < buffers; ++b) {
     std::vector<int16_t> frames = Steady(bufferFrames);
-    ShapePlayerSound(frames.data(), bufferFrames);
+    ShapePlayerSound(frames.data(), bufferFrames, sampleRateHz);
     all.insert(all.end(), frames.begin(), frames.end());
   }
   return all;
@@ -68,36 +68,43 @@ TEST(PlayerSoundTest, FullVolumeLeavesTheSoundAsTheChipMadeIt) {
   std::vector<int16_t> frames(2 * bufferFrames);
   for (size_t i = 0; i < frames.size(); ++i) frames[i] = static_cast<int16_t>(i * 977 % 65536);
   const std::vector<int16_t> made = frames;
-  ShapePlayerSound(frames.data(), bufferFrames);
+  ShapePlayerSound(frames.data(), bufferFrames, fmSampleRate);
   EXPECT_EQ(frames, made);
 }
 
+// The glide takes its time at whatever rate the device runs.
 TEST(PlayerSoundTest, VolumeAndMuteGlideToTheirLevelAndHoldIt) {
-  Reset();
-  SetSoundVolume(50);
-  // The first buffer starts at its level: the sound was not playing before.
-  std::vector<int16_t> half = Shape(1);
-  EXPECT_EQ(half.front(), level / 4);
-  EXPECT_EQ(half.back(), level / 4);
+  for (const int rateHz : {44100, 48000}) {
+    SCOPED_TRACE(rateHz);
+    const int glideFrames = FramesInMs(levelGlideMs, rateHz);
+    Reset();
+    SetSoundVolume(50);
+    // The first buffer starts at its level: the sound was not playing before.
+    std::vector<int16_t> half = Shape(1, rateHz);
+    EXPECT_EQ(half.front(), level / 4);
+    EXPECT_EQ(half.back(), level / 4);
 
-  SetSoundMuted(true);
-  const std::vector<int16_t> muting = Shape(2);
-  EXPECT_GT(muting[2], 0) << "a mute glides down rather than cutting";
-  EXPECT_LE(LargestStep(muting), level / 4 / levelGlideFrames + 2);
-  for (int f = levelGlideFrames; f < 2 * bufferFrames; ++f) ASSERT_EQ(muting[2 * f], 0) << f;
-  const std::vector<int16_t> muted = Shape(3);
-  for (int16_t sample : muted) ASSERT_EQ(sample, 0);
+    SetSoundMuted(true);
+    const std::vector<int16_t> muting = Shape(2, rateHz);
+    EXPECT_GT(muting[2 * (glideFrames - 2)], 0) << "a mute glides down rather than cutting";
+    EXPECT_LE(LargestStep(muting), level / 4 / glideFrames + 2);
+    for (int f = glideFrames; f < 2 * bufferFrames; ++f) ASSERT_EQ(muting[2 * f], 0) << f;
+    const std::vector<int16_t> muted = Shape(3, rateHz);
+    for (int16_t sample : muted) ASSERT_EQ(sample, 0);
 
-  SetSoundMuted(false);
-  SetSoundVolume(100);
-  const std::vector<int16_t> back = Shape(2);
-  EXPECT_LE(LargestStep(back), level / levelGlideFrames + 2);
-  EXPECT_EQ(back[back.size() - 1], level);
-  EXPECT_EQ(back[2 * levelGlideFrames], level);
+    SetSoundMuted(false);
+    SetSoundVolume(100);
+    const std::vector<int16_t> back = Shape(2, rateHz);
+    EXPECT_LE(LargestStep(back), level / glideFrames + 2);
+    EXPECT_LT(back[2 * (glideFrames - 2)], level);
+    EXPECT_EQ(back[back.size() - 1], level);
+    EXPECT_EQ(back[2 * glideFrames], level);
+  }
   Reset();
 }
 
 TEST(PlayerSoundTest, AHoldFadesOutBeforeItAndInAfterIt) {
+  constexpr int holdEdgeFrames = FramesInMs(holdEdgeMs, fmSampleRate);
   Reset();
   FmStream stream;
   stream.emulator = CreateFmEmulator(fmSampleRate);
@@ -108,7 +115,7 @@ TEST(PlayerSoundTest, AHoldFadesOutBeforeItAndInAfterIt) {
   buffer.filledFrames = holdAt;
   ASSERT_TRUE(ApplyPlayerHoldInBuffer(stream, buffer, buffer.firstFrame + holdAt, true));
   FinishFmBuffer(stream, buffer);
-  ShapePlayerSound(first.data(), bufferFrames);
+  ShapePlayerSound(first.data(), bufferFrames, fmSampleRate);
   EXPECT_EQ(first[2 * (holdAt - holdEdgeFrames - 1)], level);
   EXPECT_LT(first[2 * (holdAt - 1)], level / holdEdgeFrames + 2);
   EXPECT_LE(LargestStep(first), level / holdEdgeFrames + 2);
@@ -122,7 +129,7 @@ TEST(PlayerSoundTest, AHoldFadesOutBeforeItAndInAfterIt) {
   buffer.filledFrames = releaseAt;
   ASSERT_TRUE(ApplyPlayerHoldInBuffer(stream, buffer, buffer.firstFrame + releaseAt, false));
   buffer.filledFrames = bufferFrames;
-  ShapePlayerSound(second.data(), bufferFrames);
+  ShapePlayerSound(second.data(), bufferFrames, fmSampleRate);
   EXPECT_FALSE(stream.held);
   EXPECT_LT(second[2 * releaseAt], level / holdEdgeFrames + 2);
   EXPECT_LE(LargestStep(second), level / holdEdgeFrames + 2);

@@ -39,6 +39,7 @@ struct AudioOutput {
   SDL_AudioDeviceID device = 0;
   int framesPerCallback = deviceBufferFrames;
   int64_t leadFrames = 0;
+  int rateHz = fmSampleRate;  // the device's own
 
   // Shared by the two threads. Register values as the game last wrote them, replayed whole
   // if the ring ever overflows.
@@ -108,7 +109,7 @@ void FillAudio(void* userData, Uint8* stream, int byteCount) {
     ApplyLatestValues(out);
   }
   FinishFmBuffer(out.stream, buffer);
-  ShapePlayerSound(buffer.stereoFrames, buffer.frameCount);
+  ShapePlayerSound(buffer.stereoFrames, buffer.frameCount, out.rateHz);
 }
 
 }  // namespace
@@ -143,6 +144,7 @@ bool StartAudioOutput() {
     return false;
   }
   const int rate = obtained.freq > 0 ? obtained.freq : fmSampleRate;
+  out->rateHz = rate;
   out->stream.emulator = CreateFmEmulator(rate);
   out->framesPerCallback = obtained.samples > 0 ? obtained.samples : deviceBufferFrames;
   // A write goes in the emulator's latency before it is due, and still in the future then.

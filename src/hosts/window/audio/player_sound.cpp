@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <limits>
 
 namespace {
 
@@ -25,7 +26,8 @@ struct Shaping {
   float glideStep = 0.0f;  // per frame, so that every change takes the same short time
   std::array<HoldEdge, 8> edges{};
   int edgeCount = 0;
-  int fadeInFrames = holdEdgeFrames;  // frames faded in since the last hold ended
+  // Frames faded in since the last hold ended; none to fade in before the first.
+  int fadeInFrames = std::numeric_limits<int>::max();
 };
 
 Shaping shaping;
@@ -78,7 +80,9 @@ bool ApplyPlayerHoldInBuffer(FmStream& stream, FmBuffer& buffer, int64_t dueFram
   return true;
 }
 
-void ShapePlayerSound(int16_t* stereoFrames, int frameCount) {
+void ShapePlayerSound(int16_t* stereoFrames, int frameCount, int sampleRateHz) {
+  const int glideFrames = std::max(1, FramesInMs(levelGlideMs, sampleRateHz));
+  const int edgeFrames = std::max(1, FramesInMs(holdEdgeMs, sampleRateHz));
   const float target = soundMuted.load(std::memory_order_relaxed)
                            ? 0.0f
                            : VolumeGain(volumePercent.load(std::memory_order_relaxed));
@@ -88,10 +92,10 @@ void ShapePlayerSound(int16_t* stereoFrames, int frameCount) {
   }
   if (target != shaping.target) {
     shaping.target = target;
-    shaping.glideStep = (target - shaping.gain) / levelGlideFrames;
+    shaping.glideStep = (target - shaping.gain) / static_cast<float>(glideFrames);
   }
   if (shaping.gain == 1.0f && target == 1.0f && shaping.edgeCount == 0 &&
-      shaping.fadeInFrames >= holdEdgeFrames) {
+      shaping.fadeInFrames >= edgeFrames) {
     return;
   }
   int nextEdge = 0;
@@ -101,14 +105,14 @@ void ShapePlayerSound(int16_t* stereoFrames, int frameCount) {
       ++nextEdge;
     }
     float factor = 1.0f;
-    if (shaping.fadeInFrames < holdEdgeFrames) {
-      factor = static_cast<float>(++shaping.fadeInFrames) / holdEdgeFrames;
+    if (shaping.fadeInFrames < edgeFrames) {
+      factor = static_cast<float>(++shaping.fadeInFrames) / static_cast<float>(edgeFrames);
     }
     // The frames just before a hold begins fade out to it.
     if (nextEdge < shaping.edgeCount && shaping.edges[nextEdge].held) {
       const int framesToHold = shaping.edges[nextEdge].frame - f;
-      if (framesToHold <= holdEdgeFrames) {
-        factor *= static_cast<float>(framesToHold) / holdEdgeFrames;
+      if (framesToHold <= edgeFrames) {
+        factor *= static_cast<float>(framesToHold) / static_cast<float>(edgeFrames);
       }
     }
     if (shaping.gain < target) {

@@ -8,9 +8,12 @@
 #include "fm/stream.h"
 
 // A new level is reached over 10 ms, a hold's edges over 2 ms: short enough not to be heard
-// as a fade, long enough not to click.
-inline constexpr int levelGlideFrames = fmSampleRate / 100;
-inline constexpr int holdEdgeFrames = fmSampleRate / 500;
+// as a fade, long enough not to click. They are times, made frames at the device's own rate.
+inline constexpr int levelGlideMs = 10;
+inline constexpr int holdEdgeMs = 2;
+constexpr int FramesInMs(int ms, int sampleRateHz) {
+  return sampleRateHz * ms / 1000;
+}
 
 // Any thread; they take effect on the next buffer, over a few milliseconds.
 void SetSoundVolume(int percent);  // held to 0..100
@@ -28,9 +31,9 @@ float VolumeGain(int percent);
 // nothing done, when that is after this buffer.
 bool ApplyPlayerHoldInBuffer(FmStream& stream, FmBuffer& buffer, int64_t dueFrame, bool held);
 
-// Audio thread, once a buffer is rendered: the volume applied, the frames before a hold faded
-// out and those after its end faded in.
-void ShapePlayerSound(int16_t* stereoFrames, int frameCount);
+// Audio thread, once a buffer is rendered at sampleRateHz: the volume applied, the frames
+// before a hold faded out and those after its end faded in.
+void ShapePlayerSound(int16_t* stereoFrames, int frameCount, int sampleRateHz);
 
 // Audio thread: the shaping as before the first buffer, which starts at its level at once.
 void ResetSoundShaping();
