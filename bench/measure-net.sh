@@ -48,6 +48,18 @@ kbits() { # field, earlier line, later line
   awk -v b0="$(field "$1" "$2")" -v b1="$(field "$1" "$3")" -v t0="$(field t_ms "$2")" \
     -v t1="$(field t_ms "$3")" 'BEGIN { printf "%.1f", (t1 > t0 ? (b1 - b0) * 8 / (t1 - t0) : -1) }'
 }
+# The guest's picture age between two of its statistics lines: the median of the seconds'
+# means, the longest picture, and the clocks' offset the guest told them with.
+picture_ages() { # earlier line, later line
+  awk -v t0="$(field t_ms "$1")" -v t1="$(field t_ms "$2")" '
+    { for (i = 1; i <= NF; ++i) { split($i, kv, "="); f[kv[1]] = kv[2] } }
+    f["t_ms"] > t0 && f["t_ms"] <= t1 && f["picture_age_ms"] >= 0 {
+      mean[++n] = f["picture_age_ms"]; if (f["picture_age_longest_ms"] > longest) longest = f["picture_age_longest_ms"]
+      offset = f["clock_offset_ms"] }
+    END { if (n == 0) { print "none"; exit }
+      asort(mean); printf "median %d ms, longest %d ms (clock offset %d ms)", mean[int((n + 1) / 2)], longest, offset }' \
+    "$x_work/guest.stats"
+}
 # Waits for a new statistics line of a game (they come once a second).
 next_stats() {
   local before deadline=$((SECONDS + 5))
@@ -128,6 +140,7 @@ for link in ${LINKS:-loopback delayed}; do
   results+=("$link: $(key_times "$times"); rtt $(field rtt_ms "$rally_end") ms")
   results+=("$link: menu kbit/s host_to_guest=$(kbits received_bytes "$menu_start" "$menu_end") guest_to_host=$(kbits sent_bytes "$menu_start" "$menu_end")")
   results+=("$link: rally kbit/s host_to_guest=$(kbits received_bytes "$rally_start" "$rally_end") guest_to_host=$(kbits sent_bytes "$rally_start" "$rally_end")")
+  results+=("$link: guest's picture age in the rally $(picture_ages "$rally_start" "$rally_end")")
   results+=("$link: guest underruns in the rally=$(($(field underruns "$rally_end") - $(field underruns "$rally_start"))) dropped=$(field dropped "$rally_end")")
   results+=("$link: match recording $(awk -v b="$match_bytes" -v ms="$match_ms" 'BEGIN { printf "%.0f KiB a minute", (ms > 0 ? b / 1024 * 60000 / ms : -1) }') ($match_bytes bytes in $match_ms ms of play)")
 

@@ -67,6 +67,7 @@ struct HostPeer {
 
 struct SentPicture {
   uint32_t sequence = 0;
+  int64_t copiedNs = 0;  // the host's steady time when the game's screen was copied
   NetPicture picture;
 };
 
@@ -351,6 +352,7 @@ void SendPictureTo(NetHost& h, HostPeer& peer, const SentPicture& now, int64_t n
   message.kind = NetMessageKind::Picture;
   message.sequence = now.sequence;
   message.baseSequence = base != nullptr ? base->sequence : netNoBaseSequence;
+  message.timeNs = now.copiedNs;
   EncodePictureDelta(base != nullptr ? &base->picture : nullptr, now.picture, message.payload);
   peer.lastSentNs = nowNs;
   if (SendNetMessage(peer.link, NetChannel::Picture, message)) ++h.stats.pictures;
@@ -365,10 +367,12 @@ bool ServePictures(NetHost& h, int64_t now) {
     WantNetPicture(false);
   }
   NetPicture taken;
-  bool fresh = TakeNetPicture(taken);
+  int64_t copiedNs = 0;
+  bool fresh = TakeNetPicture(taken, &copiedNs);
   if (fresh) {
     SentPicture& slot = h.history[h.nextSequence % pictureHistory];
     slot.sequence = h.nextSequence++;
+    slot.copiedNs = copiedNs;
     slot.picture = taken;
     h.haveAny = true;
   }
