@@ -54,11 +54,11 @@ picture_ages() { # earlier line, later line
   awk -v t0="$(field t_ms "$1")" -v t1="$(field t_ms "$2")" '
     { for (i = 1; i <= NF; ++i) { split($i, kv, "="); f[kv[1]] = kv[2] } }
     f["t_ms"] > t0 && f["t_ms"] <= t1 && f["picture_age_ms"] >= 0 {
-      mean[++n] = f["picture_age_ms"]; if (f["picture_age_longest_ms"] > longest) longest = f["picture_age_longest_ms"]
-      offset = f["clock_offset_ms"] }
-    END { if (n == 0) { print "none"; exit }
-      asort(mean); printf "median %d ms, longest %d ms (clock offset %d ms)", mean[int((n + 1) / 2)], longest, offset }' \
-    "$x_work/guest.stats"
+      print f["picture_age_ms"], f["picture_age_longest_ms"], f["clock_offset_ms"] }' \
+    "$x_work/guest.stats" | sort -n |
+    awk '{ mean[NR] = $1; if ($2 > longest) longest = $2; offset = $3 }
+      END { if (NR == 0) { print "none"; exit }
+        printf "median %d ms, longest %d ms (clock offset %d ms)", mean[int((NR + 1) / 2)], longest, offset }'
 }
 # Waits for a new statistics line of a game (they come once a second).
 next_stats() {
