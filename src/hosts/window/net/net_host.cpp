@@ -60,6 +60,11 @@ struct HostPeer {
   uint32_t ackedSequence = 0;
   int64_t lastWholeNs = 0;
   int64_t lastSentNs = 0;  // the last picture of any kind
+  bool sentAny = false;
+  uint32_t lastSentSequence = 0;
+  // the last picture sent decodes from what the guest is known to hold: a whole one, or a
+  // difference from a picture it acknowledged
+  bool lastSentStandsAlone = false;
   double keyTokens = keyBurst;
   int64_t keyTokensAtNs = 0;
   std::vector<uint8_t> heldHello;  // until its address may try again
@@ -342,12 +347,30 @@ const SentPicture* FindSent(const NetHost& h, uint32_t sequence) {
              : nullptr;
 }
 
+// The base of the next picture to a guest. The picture it acknowledged last is a round trip
+// old, and on a slow link that costs bytes: a ball that moved far is no longer a short match
+// with where it was. So when the picture just sent stands alone, the next is a difference from
+// it instead, before the guest has said it has it. Were that one lost, only the next is lost
+// with it: the one after goes from an acknowledged picture again.
+const SentPicture* PictureBase(const NetHost& h, const HostPeer& peer, const SentPicture& now) {
+  const SentPicture* acked = peer.hasAck ? FindSent(h, peer.ackedSequence) : nullptr;
+  if (!peer.sentAny || !peer.lastSentStandsAlone || peer.lastSentSequence == now.sequence) {
+    return acked;
+  }
+  const SentPicture* previous = FindSent(h, peer.lastSentSequence);
+  return previous != nullptr ? previous : acked;
+}
+
 void SendPictureTo(NetHost& h, HostPeer& peer, const SentPicture& now, int64_t nowNs) {
-  const SentPicture* base = peer.hasAck ? FindSent(h, peer.ackedSequence) : nullptr;
+  const SentPicture* base = PictureBase(h, peer, now);
   if (base == nullptr) {
     if (nowNs - peer.lastWholeNs < wholePictureGapNs) return;
     peer.lastWholeNs = nowNs;
   }
+  peer.lastSentStandsAlone =
+      base == nullptr || (peer.hasAck && base->sequence == peer.ackedSequence);
+  peer.sentAny = true;
+  peer.lastSentSequence = now.sequence;
   NetMessage message;
   message.kind = NetMessageKind::Picture;
   message.sequence = now.sequence;
