@@ -128,6 +128,8 @@ for link in ${LINKS:-loopback delayed}; do
   times="$x_work/latency-$link.txt"
   time_presses "$times"
   rally_end=$(next_stats guest)
+  # read now: the next round starts the guest's figures afresh
+  rally_ages=$(picture_ages "$rally_start" "$rally_end")
   # the file grows 4 KiB at a time, so the presses' time of play is the least to read it over
   match_bytes=$(($(stat -c %s "$x_work/recorded.match") - match_start_bytes))
   match_ms=$(($(clock_of host) - match_start_ms))
@@ -140,7 +142,7 @@ for link in ${LINKS:-loopback delayed}; do
   results+=("$link: $(key_times "$times"); rtt $(field rtt_ms "$rally_end") ms")
   results+=("$link: menu kbit/s host_to_guest=$(kbits received_bytes "$menu_start" "$menu_end") guest_to_host=$(kbits sent_bytes "$menu_start" "$menu_end")")
   results+=("$link: rally kbit/s host_to_guest=$(kbits received_bytes "$rally_start" "$rally_end") guest_to_host=$(kbits sent_bytes "$rally_start" "$rally_end")")
-  results+=("$link: guest's picture age in the rally $(picture_ages "$rally_start" "$rally_end")")
+  results+=("$link: guest's picture age in the rally $rally_ages")
   results+=("$link: guest underruns in the rally=$(($(field underruns "$rally_end") - $(field underruns "$rally_start"))) dropped=$(field dropped "$rally_end")")
   results+=("$link: match recording $(awk -v b="$match_bytes" -v ms="$match_ms" 'BEGIN { printf "%.0f KiB a minute", (ms > 0 ? b / 1024 * 60000 / ms : -1) }') ($match_bytes bytes in $match_ms ms of play)")
 
