@@ -35,7 +35,8 @@ constexpr int64_t soundAheadNs = 20 * msNs;
 constexpr int64_t goneShownNs = 2000 * msNs;
 constexpr int pictureHistory = 16;
 constexpr int64_t roundTripSettledNs = 2000 * msNs;
-constexpr int serviceWaitMs = 2;
+// A key, an acknowledgement or a picture waits at most this long for the thread to wake.
+constexpr int serviceWaitMs = 1;
 constexpr int eventsPerTurn = 256;
 
 NetGuestStart start;

@@ -22,7 +22,8 @@
 namespace {
 
 constexpr int peerSlots = 1 + largestWatcherCount + 7;  // room for joiners still shaking hands
-constexpr int serviceWaitMs = 2;
+// A key, an acknowledgement or a picture waits at most this long for the thread to wake.
+constexpr int serviceWaitMs = 1;
 constexpr int64_t msNs = 1'000'000;
 constexpr int64_t picturePeriodNs = 1'000'000'000 / 60;  // as often as a monitor presents
 constexpr int64_t idlePicturePeriodNs = 250 * msNs;      // kept fresh for whoever joins next
