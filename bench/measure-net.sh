@@ -60,6 +60,20 @@ picture_ages() { # earlier line, later line
       END { if (NR == 0) { print "none"; exit }
         printf "median %d ms, longest %d ms (clock offset %d ms)", mean[int((NR + 1) / 2)], longest, offset }'
 }
+# Pictures a second the guest showed between two statistics lines.
+picture_rate() { # earlier line, later line
+  awk -v p0="$(field pictures "$1")" -v p1="$(field pictures "$2")" -v t0="$(field t_ms "$1")" \
+    -v t1="$(field t_ms "$2")" 'BEGIN { printf "%.1f", (t1 > t0 ? (p1 - p0) * 1000 / (t1 - t0) : -1) }'
+}
+# The link's own round trips, packet by packet (ping from the guest's side), p50 and p95: a
+# press is judged against the round trips its packets had, and under jitter those spread.
+link_round_trips() { # namespace or "", address
+  local run=()
+  [[ -z "$1" ]] || run=(ip netns exec "$1")
+  "${run[@]}" ping -n -c 200 -i 0.02 -W 1 "$2" 2>/dev/null | sed -n 's/.*time=\([0-9.]*\) ms/\1/p' |
+    sort -n | awk '{ v[NR] = $1 } END { if (NR == 0) { print "none"; exit }
+      printf "p50 %.0f ms, p95 %.0f ms (%d of 200 answered)", v[int(0.5 * (NR - 1) + 1.5)], v[int(0.95 * (NR - 1) + 1.5)], NR }'
+}
 # Waits for a new statistics line of a game (they come once a second).
 next_stats() {
   local before deadline=$((SECONDS + 5))
@@ -112,6 +126,7 @@ for link in ${LINKS:-loopback delayed}; do
     namespace_host=$netns_host namespace_guest=$netns_guest address=$netns_host_address
   fi
   x_note "$link"
+  link_rtt=$(link_round_trips "$namespace_guest" "$address")
   rm -f "$x_work/recorded.match"
   start_pair "$namespace_host" "$namespace_guest" "$address" --record-match "$x_work/recorded.match"
 
@@ -140,8 +155,9 @@ for link in ${LINKS:-loopback delayed}; do
     time_presses "$times"
   done
   results+=("$link: $(key_times "$times"); rtt $(field rtt_ms "$rally_end") ms")
+  results+=("$link: the link's round trip by ping $link_rtt")
   results+=("$link: menu kbit/s host_to_guest=$(kbits received_bytes "$menu_start" "$menu_end") guest_to_host=$(kbits sent_bytes "$menu_start" "$menu_end")")
-  results+=("$link: rally kbit/s host_to_guest=$(kbits received_bytes "$rally_start" "$rally_end") guest_to_host=$(kbits sent_bytes "$rally_start" "$rally_end")")
+  results+=("$link: rally kbit/s host_to_guest=$(kbits received_bytes "$rally_start" "$rally_end") guest_to_host=$(kbits sent_bytes "$rally_start" "$rally_end") pictures_shown_per_s=$(picture_rate "$rally_start" "$rally_end")")
   results+=("$link: guest's picture age in the rally $rally_ages")
   results+=("$link: guest underruns in the rally=$(($(field underruns "$rally_end") - $(field underruns "$rally_start"))) dropped=$(field dropped "$rally_end")")
   results+=("$link: match recording $(awk -v b="$match_bytes" -v ms="$match_ms" 'BEGIN { printf "%.0f KiB a minute", (ms > 0 ? b / 1024 * 60000 / ms : -1) }') ($match_bytes bytes in $match_ms ms of play)")
