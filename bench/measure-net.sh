@@ -65,14 +65,41 @@ picture_rate() { # earlier line, later line
   awk -v p0="$(field pictures "$1")" -v p1="$(field pictures "$2")" -v t0="$(field t_ms "$1")" \
     -v t1="$(field t_ms "$2")" 'BEGIN { printf "%.1f", (t1 > t0 ? (p1 - p0) * 1000 / (t1 - t0) : -1) }'
 }
-# The link's own round trips, packet by packet (ping from the guest's side), p50 and p95: a
-# press is judged against the round trips its packets had, and under jitter those spread.
-link_round_trips() { # namespace or "", address
-  local run=()
-  [[ -z "$1" ]] || run=(ip netns exec "$1")
-  "${run[@]}" ping -n -c 200 -i 0.02 -W 1 "$2" 2>/dev/null | sed -n 's/.*time=\([0-9.]*\) ms/\1/p' |
-    sort -n | awk '{ v[NR] = $1 } END { if (NR == 0) { print "none"; exit }
-      printf "p50 %.0f ms, p95 %.0f ms (%d of 200 answered)", v[int(0.5 * (NR - 1) + 1.5)], v[int(0.95 * (NR - 1) + 1.5)], NR }'
+# The link's own round trips, packet by packet (UDP echoes, as no ping is installed), p50 and
+# p95: a press is judged against the round trips its packets had, and under jitter they spread.
+link_round_trips() { # host namespace or "", guest namespace or "", host address
+  local on_host=() on_guest=() echo_pid
+  [[ -z "$1" ]] || on_host=(ip netns exec "$1")
+  [[ -z "$2" ]] || on_guest=(ip netns exec "$2")
+  "${on_host[@]}" timeout 15 python3 -c '
+import socket
+s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM); s.bind(("0.0.0.0", 27999)); s.settimeout(10)
+try:
+    while True:
+        data, peer = s.recvfrom(64); s.sendto(data, peer)
+except socket.timeout:
+    pass' &
+  echo_pid=$!
+  sleep 0.5
+  "${on_guest[@]}" timeout 15 python3 -c '
+import socket, sys, time
+s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM); s.settimeout(0.5)
+times = []
+for i in range(200):
+    sent = time.monotonic(); s.sendto(str(i).encode(), (sys.argv[1], 27999))
+    try:
+        while s.recvfrom(64)[0] != str(i).encode(): pass
+        times.append((time.monotonic() - sent) * 1000)
+    except socket.timeout:
+        pass
+    time.sleep(0.01)
+times.sort()
+if times:
+    print("p50 %.0f ms, p95 %.0f ms (%d of 200 answered)" % (times[len(times) // 2], times[int(0.95 * (len(times) - 1))], len(times)))
+else:
+    print("none")' "$3" || echo none
+  kill "$echo_pid" 2>/dev/null || true
+  wait "$echo_pid" 2>/dev/null || true
 }
 # Waits for a new statistics line of a game (they come once a second).
 next_stats() {
@@ -126,7 +153,7 @@ for link in ${LINKS:-loopback delayed}; do
     namespace_host=$netns_host namespace_guest=$netns_guest address=$netns_host_address
   fi
   x_note "$link"
-  link_rtt=$(link_round_trips "$namespace_guest" "$address")
+  link_rtt=$(link_round_trips "$namespace_host" "$namespace_guest" "$address")
   rm -f "$x_work/recorded.match"
   start_pair "$namespace_host" "$namespace_guest" "$address" --record-match "$x_work/recorded.match"
 
