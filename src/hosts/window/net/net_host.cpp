@@ -27,11 +27,6 @@ constexpr int serviceWaitMs = 1;
 constexpr int64_t msNs = 1'000'000;
 constexpr int64_t picturePeriodNs = 1'000'000'000 / 60;  // as often as a monitor presents
 constexpr int64_t idlePicturePeriodNs = 250 * msNs;      // kept fresh for whoever joins next
-// The picture after a player's key is brought forward to this long after it, time for the
-// game's next frame to take the key: the player sees the paddle move without waiting for the
-// next interval. Never closer than half an interval to the last picture, so keys held or
-// hammered add at most a picture each.
-constexpr int64_t keyPictureDelayNs = 3 * msNs;
 constexpr int64_t keepAlivePeriodNs = 200 * msNs;
 // Keep-alives go every 200 ms, so a live link is never this quiet; told well within 3 s.
 constexpr int64_t silenceNs = 2000 * msNs;
@@ -91,7 +86,6 @@ struct NetHost {
   uint32_t nextSequence = 0;
   bool haveAny = false;
   int64_t lastPictureNs = 0;
-  int64_t keyPictureDueNs = 0;  // 0: no player's key waits to be seen
   int64_t lastKeepAliveNs = 0;
   int64_t lastBacklogCheckNs = 0;
   bool pausedSent = false;
@@ -219,7 +213,7 @@ void AnswerHello(NetHost& h, HostPeer& peer, const std::vector<uint8_t>& hello) 
   peer.state = PeerState::Leaving;
 }
 
-void TakePlayerKeys(NetHost& h, HostPeer& peer, const std::vector<std::string>& keys) {
+void TakePlayerKeys(HostPeer& peer, const std::vector<std::string>& keys) {
   const int64_t now = NowNs();
   peer.keyTokens =
       std::min(keyBurst, peer.keyTokens + (now - peer.keyTokensAtNs) * 1e-9 * keysPerSecond);
@@ -231,7 +225,6 @@ void TakePlayerKeys(NetHost& h, HostPeer& peer, const std::vector<std::string>& 
     if (peer.keyTokens < 1.0 || !GuestKeyForHost(key, forHost)) continue;
     peer.keyTokens -= 1.0;
     QueueKey(forHost);
-    if (h.keyPictureDueNs == 0) h.keyPictureDueNs = now + keyPictureDelayNs;
   }
 }
 
@@ -239,7 +232,7 @@ void HandleMessage(NetHost& h, HostPeer& peer, const NetMessage& message) {
   switch (message.kind) {
     case NetMessageKind::Keys:
       // A watcher's keys change nothing.
-      if (peer.link.session.role == NetRole::Player) TakePlayerKeys(h, peer, message.keys);
+      if (peer.link.session.role == NetRole::Player) TakePlayerKeys(peer, message.keys);
       break;
     case NetMessageKind::PictureAck:
       if (!peer.hasAck || static_cast<int32_t>(message.sequence - peer.ackedSequence) > 0) {
@@ -393,11 +386,8 @@ void SendPictureTo(NetHost& h, HostPeer& peer, const SentPicture& now, int64_t n
 bool ServePictures(NetHost& h, int64_t now) {
   bool anyone = MatchRecordingWanted();
   for (const HostPeer& peer : h.peers) anyone = anyone || (peer.state == PeerState::Ready);
-  const bool keyWaits = h.keyPictureDueNs != 0 && now >= h.keyPictureDueNs;
-  if (now - h.lastPictureNs >= (anyone ? picturePeriodNs : idlePicturePeriodNs) ||
-      (keyWaits && now - h.lastPictureNs >= picturePeriodNs / 2)) {
+  if (now - h.lastPictureNs >= (anyone ? picturePeriodNs : idlePicturePeriodNs)) {
     h.lastPictureNs = now;
-    if (keyWaits) h.keyPictureDueNs = 0;
     WantNetPicture(false);
   }
   NetPicture taken;
