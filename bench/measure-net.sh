@@ -71,9 +71,9 @@ link_round_trips() { # host namespace or "", guest namespace or "", host address
   local on_host=() on_guest=() echo_pid
   [[ -z "$1" ]] || on_host=(ip netns exec "$1")
   [[ -z "$2" ]] || on_guest=(ip netns exec "$2")
-  "${on_host[@]}" timeout 15 python3 -c '
+  "${on_host[@]}" timeout 40 python3 -c '
 import socket
-s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM); s.bind(("0.0.0.0", 27999)); s.settimeout(10)
+s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM); s.bind(("0.0.0.0", 27999)); s.settimeout(5)
 try:
     while True:
         data, peer = s.recvfrom(64); s.sendto(data, peer)
@@ -81,7 +81,7 @@ except socket.timeout:
     pass' &
   echo_pid=$!
   sleep 0.5
-  "${on_guest[@]}" timeout 15 python3 -c '
+  "${on_guest[@]}" timeout 35 python3 -c '
 import socket, sys, time
 s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM); s.settimeout(0.5)
 times = []
