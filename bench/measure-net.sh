@@ -48,6 +48,59 @@ kbits() { # field, earlier line, later line
   awk -v b0="$(field "$1" "$2")" -v b1="$(field "$1" "$3")" -v t0="$(field t_ms "$2")" \
     -v t1="$(field t_ms "$3")" 'BEGIN { printf "%.1f", (t1 > t0 ? (b1 - b0) * 8 / (t1 - t0) : -1) }'
 }
+# The guest's picture age between two of its statistics lines: the median of the seconds'
+# means, the longest picture, and the clocks' offset the guest told them with.
+picture_ages() { # earlier line, later line
+  awk -v t0="$(field t_ms "$1")" -v t1="$(field t_ms "$2")" '
+    { for (i = 1; i <= NF; ++i) { split($i, kv, "="); f[kv[1]] = kv[2] } }
+    f["t_ms"] > t0 && f["t_ms"] <= t1 && f["picture_age_ms"] >= 0 {
+      print f["picture_age_ms"], f["picture_age_longest_ms"], f["clock_offset_ms"] }' \
+    "$x_work/guest.stats" | sort -n |
+    awk '{ mean[NR] = $1; if ($2 > longest) longest = $2; offset = $3 }
+      END { if (NR == 0) { print "none"; exit }
+        printf "median %d ms, longest %d ms (clock offset %d ms)", mean[int((NR + 1) / 2)], longest, offset }'
+}
+# Pictures a second the guest showed between two statistics lines.
+picture_rate() { # earlier line, later line
+  awk -v p0="$(field pictures "$1")" -v p1="$(field pictures "$2")" -v t0="$(field t_ms "$1")" \
+    -v t1="$(field t_ms "$2")" 'BEGIN { printf "%.1f", (t1 > t0 ? (p1 - p0) * 1000 / (t1 - t0) : -1) }'
+}
+# The link's own round trips, packet by packet (UDP echoes, as no ping is installed), p50 and
+# p95: a press is judged against the round trips its packets had, and under jitter they spread.
+link_round_trips() { # host namespace or "", guest namespace or "", host address
+  local on_host=() on_guest=() echo_pid
+  [[ -z "$1" ]] || on_host=(ip netns exec "$1")
+  [[ -z "$2" ]] || on_guest=(ip netns exec "$2")
+  "${on_host[@]}" timeout 40 python3 -c '
+import socket
+s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM); s.bind(("0.0.0.0", 27999)); s.settimeout(5)
+try:
+    while True:
+        data, peer = s.recvfrom(64); s.sendto(data, peer)
+except socket.timeout:
+    pass' &
+  echo_pid=$!
+  sleep 0.5
+  "${on_guest[@]}" timeout 35 python3 -c '
+import socket, sys, time
+s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM); s.settimeout(0.5)
+times = []
+for i in range(200):
+    sent = time.monotonic(); s.sendto(str(i).encode(), (sys.argv[1], 27999))
+    try:
+        while s.recvfrom(64)[0] != str(i).encode(): pass
+        times.append((time.monotonic() - sent) * 1000)
+    except socket.timeout:
+        pass
+    time.sleep(0.01)
+times.sort()
+if times:
+    print("p50 %.0f ms, p95 %.0f ms (%d of 200 answered)" % (times[len(times) // 2], times[int(0.95 * (len(times) - 1))], len(times)))
+else:
+    print("none")' "$3" || echo none
+  kill "$echo_pid" 2>/dev/null || true
+  wait "$echo_pid" 2>/dev/null || true
+}
 # Waits for a new statistics line of a game (they come once a second).
 next_stats() {
   local before deadline=$((SECONDS + 5))
@@ -100,6 +153,7 @@ for link in ${LINKS:-loopback delayed}; do
     namespace_host=$netns_host namespace_guest=$netns_guest address=$netns_host_address
   fi
   x_note "$link"
+  link_rtt=$(link_round_trips "$namespace_host" "$namespace_guest" "$address")
   rm -f "$x_work/recorded.match"
   start_pair "$namespace_host" "$namespace_guest" "$address" --record-match "$x_work/recorded.match"
 
@@ -116,6 +170,8 @@ for link in ${LINKS:-loopback delayed}; do
   times="$x_work/latency-$link.txt"
   time_presses "$times"
   rally_end=$(next_stats guest)
+  # read now: the next round starts the guest's figures afresh
+  rally_ages=$(picture_ages "$rally_start" "$rally_end")
   # the file grows 4 KiB at a time, so the presses' time of play is the least to read it over
   match_bytes=$(($(stat -c %s "$x_work/recorded.match") - match_start_bytes))
   match_ms=$(($(clock_of host) - match_start_ms))
@@ -126,8 +182,10 @@ for link in ${LINKS:-loopback delayed}; do
     time_presses "$times"
   done
   results+=("$link: $(key_times "$times"); rtt $(field rtt_ms "$rally_end") ms")
+  results+=("$link: the link's round trip by ping $link_rtt")
   results+=("$link: menu kbit/s host_to_guest=$(kbits received_bytes "$menu_start" "$menu_end") guest_to_host=$(kbits sent_bytes "$menu_start" "$menu_end")")
-  results+=("$link: rally kbit/s host_to_guest=$(kbits received_bytes "$rally_start" "$rally_end") guest_to_host=$(kbits sent_bytes "$rally_start" "$rally_end")")
+  results+=("$link: rally kbit/s host_to_guest=$(kbits received_bytes "$rally_start" "$rally_end") guest_to_host=$(kbits sent_bytes "$rally_start" "$rally_end") pictures_shown_per_s=$(picture_rate "$rally_start" "$rally_end")")
+  results+=("$link: guest's picture age in the rally $rally_ages")
   results+=("$link: guest underruns in the rally=$(($(field underruns "$rally_end") - $(field underruns "$rally_start"))) dropped=$(field dropped "$rally_end")")
   results+=("$link: match recording $(awk -v b="$match_bytes" -v ms="$match_ms" 'BEGIN { printf "%.0f KiB a minute", (ms > 0 ? b / 1024 * 60000 / ms : -1) }') ($match_bytes bytes in $match_ms ms of play)")
 

@@ -15,6 +15,7 @@
 #include "hosts/window/net/guest_sound.h"
 #include "hosts/window/net/net_link.h"
 #include "hosts/window/net/net_stats.h"
+#include "hosts/window/net/picture_age.h"
 #include "hosts/window/player/recording.h"
 #include "hosts/window/player/window_status.h"
 #include "net/picture_delta.h"
@@ -34,7 +35,8 @@ constexpr int64_t soundAheadNs = 20 * msNs;
 constexpr int64_t goneShownNs = 2000 * msNs;
 constexpr int pictureHistory = 16;
 constexpr int64_t roundTripSettledNs = 2000 * msNs;
-constexpr int serviceWaitMs = 2;
+// A key, an acknowledgement or a picture waits at most this long for the thread to wake.
+constexpr int serviceWaitMs = 1;
 constexpr int eventsPerTurn = 256;
 
 NetGuestStart start;
@@ -54,6 +56,8 @@ struct GuestState {
   std::vector<Received> pictures = std::vector<Received>(pictureHistory);
   bool shownAny = false;
   uint32_t shownSequence = 0;
+  int64_t shownStampNs = 0;  // the host's time of the shown picture's copy
+  PictureAge pictureAge;
   int64_t lastKeepAliveNs = 0;
   int64_t streamStartNs = 0;
   bool silent = false;
@@ -85,7 +89,8 @@ const NetPicture* FindPicture(const GuestState& g, uint32_t sequence) {
   return slot.valid && slot.sequence == sequence ? &slot.picture : nullptr;
 }
 
-void TakePicture(GuestState& g, const NetMessage& message) {
+void TakePicture(GuestState& g, const NetMessage& message, int64_t now) {
+  NotePictureArrival(g.pictureAge, message.timeNs, now);
   if (g.shownAny && static_cast<int32_t>(message.sequence - g.shownSequence) <= 0) return;
   const bool whole = message.baseSequence == netNoBaseSequence;
   const NetPicture* base = whole ? nullptr : FindPicture(g, message.baseSequence);
@@ -101,6 +106,7 @@ void TakePicture(GuestState& g, const NetMessage& message) {
   slot.picture = decoded;
   g.shownAny = true;
   g.shownSequence = message.sequence;
+  g.shownStampNs = message.timeNs;
   g.screen.pixels = decoded.pixels;
   g.screen.palette = decoded.palette;
   g.screen.graphicsMode = decoded.graphics;
@@ -118,7 +124,7 @@ enum class Outcome : uint8_t { GoOn, HostGone, SeatTaken };
 Outcome TakeMessage(GuestState& g, const NetMessage& message, int64_t now) {
   switch (message.kind) {
     case NetMessageKind::Picture:
-      TakePicture(g, message);
+      TakePicture(g, message, now);
       break;
     case NetMessageKind::FmWrites:
       TakeHostFmWrites(g.sound, message.fmWrites, now);
@@ -180,7 +186,17 @@ void ServeSilence(GuestState& g, int64_t now) {
                     : (start.role == NetRole::Player ? "playing the left paddle" : "watching")));
 }
 
+void PresentPicture(GuestState& g) {
+  // the window copies a frame only when it wants one and the picture is new
+  if (!OfferFrame(g.screen)) return;
+  NotePicturePresented(g.pictureAge, g.shownStampNs, NowNs());
+}
+
 void ServeStats(GuestState& g, int64_t now) {
+  NotePictureRoundTrip(g.pictureAge, NetRoundTripMs(g.link.transport, g.link.peer));
+  if (!NetStatsDue(now)) return;
+  TakePictureAges(g.pictureAge, g.stats.pictureAgeMs, g.stats.pictureAgeLongestMs);
+  g.stats.clockOffsetMs = HostClockOffsetNs(g.pictureAge) / 1'000'000;
   g.stats.role = start.role == NetRole::Player ? "guest" : "watcher";
   g.stats.sentBytes = g.link.sentBytes;
   g.stats.receivedBytes = g.link.receivedBytes;
@@ -231,7 +247,7 @@ int Stream(GuestState& g) {
       }
     }
     const int64_t now = NowNs();
-    OfferFrame(g.screen);
+    PresentPicture(g);
     ServeRecordingRequests();
     ServeSound(g, now);
     SendKeys(g);

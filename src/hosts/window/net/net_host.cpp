@@ -22,7 +22,8 @@
 namespace {
 
 constexpr int peerSlots = 1 + largestWatcherCount + 7;  // room for joiners still shaking hands
-constexpr int serviceWaitMs = 2;
+// A key, an acknowledgement or a picture waits at most this long for the thread to wake.
+constexpr int serviceWaitMs = 1;
 constexpr int64_t msNs = 1'000'000;
 constexpr int64_t picturePeriodNs = 1'000'000'000 / 60;  // as often as a monitor presents
 constexpr int64_t idlePicturePeriodNs = 250 * msNs;      // kept fresh for whoever joins next
@@ -60,6 +61,11 @@ struct HostPeer {
   uint32_t ackedSequence = 0;
   int64_t lastWholeNs = 0;
   int64_t lastSentNs = 0;  // the last picture of any kind
+  bool sentAny = false;
+  uint32_t lastSentSequence = 0;
+  // the last picture sent decodes from what the guest is known to hold: a whole one, or a
+  // difference from a picture it acknowledged
+  bool lastSentStandsAlone = false;
   double keyTokens = keyBurst;
   int64_t keyTokensAtNs = 0;
   std::vector<uint8_t> heldHello;  // until its address may try again
@@ -67,6 +73,7 @@ struct HostPeer {
 
 struct SentPicture {
   uint32_t sequence = 0;
+  int64_t copiedNs = 0;  // the host's steady time when the game's screen was copied
   NetPicture picture;
 };
 
@@ -341,16 +348,35 @@ const SentPicture* FindSent(const NetHost& h, uint32_t sequence) {
              : nullptr;
 }
 
+// The base of the next picture to a guest. The picture it acknowledged last is a round trip
+// old, and on a slow link that costs bytes: a ball that moved far is no longer a short match
+// with where it was. So when the picture just sent stands alone, the next is a difference from
+// it instead, before the guest has said it has it. Were that one lost, only the next is lost
+// with it: the one after goes from an acknowledged picture again.
+const SentPicture* PictureBase(const NetHost& h, const HostPeer& peer, const SentPicture& now) {
+  const SentPicture* acked = peer.hasAck ? FindSent(h, peer.ackedSequence) : nullptr;
+  if (!peer.sentAny || !peer.lastSentStandsAlone || peer.lastSentSequence == now.sequence) {
+    return acked;
+  }
+  const SentPicture* previous = FindSent(h, peer.lastSentSequence);
+  return previous != nullptr ? previous : acked;
+}
+
 void SendPictureTo(NetHost& h, HostPeer& peer, const SentPicture& now, int64_t nowNs) {
-  const SentPicture* base = peer.hasAck ? FindSent(h, peer.ackedSequence) : nullptr;
+  const SentPicture* base = PictureBase(h, peer, now);
   if (base == nullptr) {
     if (nowNs - peer.lastWholeNs < wholePictureGapNs) return;
     peer.lastWholeNs = nowNs;
   }
+  peer.lastSentStandsAlone =
+      base == nullptr || (peer.hasAck && base->sequence == peer.ackedSequence);
+  peer.sentAny = true;
+  peer.lastSentSequence = now.sequence;
   NetMessage message;
   message.kind = NetMessageKind::Picture;
   message.sequence = now.sequence;
   message.baseSequence = base != nullptr ? base->sequence : netNoBaseSequence;
+  message.timeNs = now.copiedNs;
   EncodePictureDelta(base != nullptr ? &base->picture : nullptr, now.picture, message.payload);
   peer.lastSentNs = nowNs;
   if (SendNetMessage(peer.link, NetChannel::Picture, message)) ++h.stats.pictures;
@@ -365,10 +391,12 @@ bool ServePictures(NetHost& h, int64_t now) {
     WantNetPicture(false);
   }
   NetPicture taken;
-  bool fresh = TakeNetPicture(taken);
+  int64_t copiedNs = 0;
+  bool fresh = TakeNetPicture(taken, &copiedNs);
   if (fresh) {
     SentPicture& slot = h.history[h.nextSequence % pictureHistory];
     slot.sequence = h.nextSequence++;
+    slot.copiedNs = copiedNs;
     slot.picture = taken;
     h.haveAny = true;
   }

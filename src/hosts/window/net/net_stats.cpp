@@ -26,18 +26,22 @@ int64_t lastLineNs = 0;
 
 }  // namespace
 
-void ServeNetStats(const NetStats& stats, int64_t nowNs) {
-  FILE* file = OpenStatsFile();
-  if (file == nullptr) return;
+bool NetStatsDue(int64_t nowNs) {
+  if (OpenStatsFile() == nullptr) return false;
   if (firstNs < 0) firstNs = lastLineNs = nowNs;
-  if (nowNs - lastLineNs < statsPeriodNs) return;
+  return nowNs - lastLineNs >= statsPeriodNs;
+}
+
+void ServeNetStats(const NetStats& stats, int64_t nowNs) {
+  if (!NetStatsDue(nowNs)) return;
+  FILE* file = OpenStatsFile();
   lastLineNs = nowNs;
   std::fprintf(file,
                "t_ms=%" PRId64 " role=%s peers=%d sent_bytes=%" PRIu64 " received_bytes=%" PRIu64
-               " pictures=%" PRIu64 " picture_age_ms=%" PRId64 " rtt_ms=%u dropped=%" PRIu64
-               " underruns=%" PRIu64 "\n",
+               " pictures=%" PRIu64 " picture_age_ms=%" PRId64 " picture_age_longest_ms=%" PRId64
+               " clock_offset_ms=%" PRId64 " rtt_ms=%u dropped=%" PRIu64 " underruns=%" PRIu64 "\n",
                (nowNs - firstNs) / 1'000'000, stats.role, stats.peers, stats.sentBytes,
-               stats.receivedBytes, stats.pictures, stats.pictureAgeMs, stats.roundTripMs,
-               stats.dropped, stats.underruns);
+               stats.receivedBytes, stats.pictures, stats.pictureAgeMs, stats.pictureAgeLongestMs,
+               stats.clockOffsetMs, stats.roundTripMs, stats.dropped, stats.underruns);
   std::fflush(file);
 }

@@ -4,6 +4,8 @@
 #include <atomic>
 #include <mutex>
 
+#include "hosts/window/net/fm_tap.h"
+
 namespace {
 
 enum Want : int { NotWanted, WantedIfChanged, WantedAlways };
@@ -13,6 +15,7 @@ std::atomic<bool> pictureWaiting{false};
 // Never destroyed: the game thread may still hold it while the process ends.
 std::mutex& pictureMutex = *new std::mutex;
 NetPicture& handedPicture = *new NetPicture;  // guarded by pictureMutex
+int64_t handedCopiedNs = 0;                   // guarded by pictureMutex
 uint32_t handedChangeCount = 0;               // game thread only
 
 }  // namespace
@@ -30,6 +33,7 @@ void OfferNetPicture(const ScreenModel& model) {
     handedPicture.pixels = model.pixels;
     handedPicture.palette = model.palette;
     handedPicture.graphics = model.graphicsMode;
+    handedCopiedNs = FmTapNowNs();
   }
   handedChangeCount = model.changeCount;
   // Only this thread clears a request, after its copy; the network asks again once it took it.
@@ -37,9 +41,10 @@ void OfferNetPicture(const ScreenModel& model) {
   pictureWaiting.store(true, std::memory_order_release);
 }
 
-bool TakeNetPicture(NetPicture& picture) {
+bool TakeNetPicture(NetPicture& picture, int64_t* copiedNs) {
   if (!pictureWaiting.exchange(false, std::memory_order_acq_rel)) return false;
   const std::lock_guard<std::mutex> lock(pictureMutex);
   picture = handedPicture;
+  if (copiedNs != nullptr) *copiedNs = handedCopiedNs;
   return true;
 }

@@ -12,5 +12,6 @@ void WantNetPicture(bool forceEvenIfUnchanged);
 // Game thread: copies the screen when a picture is wanted. One atomic load when none is.
 void OfferNetPicture(const ScreenModel& model);
 
-// Network thread: the picture copied since the last take; false when none.
-bool TakeNetPicture(NetPicture& picture);
+// Network thread: the picture copied since the last take, and the host's steady time of the
+// copy when asked for (the guest's picture age is told from it); false when none.
+bool TakeNetPicture(NetPicture& picture, int64_t* copiedNs = nullptr);
