@@ -33,7 +33,7 @@ net_window() { # name
   while [[ -z "$id" ]]; do
     for id in $(xdotool search --onlyvisible --pid "${pid_of[$1]}" 2>/dev/null); do break; done
     [[ -n "$id" ]] && break
-    x_alive "${pid_of[$1]}" || x_fail "$1 ended before its window appeared"
+    x_alive "${pid_of[$1]}" || { use "$1"; x_fail "$1 ended before its window appeared"; }
     ((SECONDS < deadline)) || x_fail "no window for $1"
     sleep 0.1
   done
