@@ -32,7 +32,7 @@ def fm_writes(writes):
 
 def messages():
     return {
-        "keys": bytes([1, 3, 1]) + b"w" + bytes([2, 0]) + b"H" + bytes([1, 13]),
+        "keys": bytes([1]) + struct.pack("<I", 17) + bytes([3, 1]) + b"w" + bytes([2, 0]) + b"H" + bytes([1, 13]),
         "seat-taken": bytes([2]),
         "paused": bytes([3]),
         "resumed": bytes([4]),
@@ -69,7 +69,7 @@ def main():
     (packets / "hello").write_bytes(b"BTNH" + bytes([1, 1]) + bytes(64))
     (packets / "welcome").write_bytes(b"BTNH" + bytes([1, 2]) + bytes(32) + bytes([1]) + bytes(32))
     (packets / "refusal").write_bytes(b"BTNH" + bytes([1, 3, 1]))
-    (packets / "keys-too-many").write_bytes(bytes([1, 65]) + bytes([1]) + b"w")
+    (packets / "keys-too-many").write_bytes(bytes([1]) + struct.pack("<I", 0) + bytes([65, 1]) + b"w")
     # a court: the graphics screen, a palette, a top and a bottom line
     picture = bytes([1]) + bytes(i % 64 for i in range(768)) + bytes(
         15 if i // 320 in (0, 199) else 0 for i in range(64000))

@@ -60,6 +60,7 @@ bool ValidKey(const std::string& key) {
 }
 
 bool DecodeKeys(Cursor& in, NetMessage& message) {
+  message.sequence = static_cast<uint32_t>(in.Little(4));
   const size_t count = in.U8();
   if (!in.ok || count == 0 || count > netMaxKeysPerMessage) return false;
   for (size_t i = 0; i < count; ++i) {
@@ -102,6 +103,7 @@ void EncodeNetMessage(const NetMessage& message, std::vector<uint8_t>& out) {
   out.push_back(static_cast<uint8_t>(message.kind));
   switch (message.kind) {
     case NetMessageKind::Keys:
+      PutU32(out, message.sequence);
       out.push_back(static_cast<uint8_t>(message.keys.size()));
       for (const std::string& key : message.keys) {
         out.push_back(static_cast<uint8_t>(key.size()));

@@ -11,6 +11,7 @@
 
 enum class NetMessageKind : uint8_t {
   Keys = 1,         // guest to host: key strings as PollKey gives them ("\r", "\0H", "w")
+                    // and how many keys were sent before them
   SeatTaken = 2,    // host to guest: another player holds the seat; the host then hangs up
   HostPaused = 3,   // host to guests: the game is paused for everyone
   HostResumed = 4,  // host to guests: the game goes on
@@ -32,9 +33,10 @@ inline constexpr uint32_t netNoBaseSequence = 0xFFFFFFFFu;
 // One message; only the fields of its kind are written and read.
 struct NetMessage {
   NetMessageKind kind = NetMessageKind::KeepAlive;
-  std::vector<std::string> keys;              // Keys: each one or two characters
-  std::vector<FmRegisterWrite> fmWrites;      // FmWrites: stamps never decrease
-  uint32_t sequence = 0;                      // Picture: its number; PictureAck: the last received
+  std::vector<std::string> keys;          // Keys: each one or two characters
+  std::vector<FmRegisterWrite> fmWrites;  // FmWrites: stamps never decrease
+  uint32_t sequence = 0;  // Picture: its number; PictureAck: the last received; Keys: the keys
+                          // sent before these, so that a copy sent twice is taken once
   uint32_t baseSequence = netNoBaseSequence;  // Picture: what it differs from, or none
   int64_t timeNs = 0;            // Picture: the host's steady clock when it copied the screen
   std::vector<uint8_t> payload;  // Picture: EncodePictureDelta's bytes

@@ -13,6 +13,7 @@ std::vector<NetMessage> EveryKind() {
   std::vector<NetMessage> all;
   NetMessage keys = Make(NetMessageKind::Keys);
   keys.keys = {"w", "\r", std::string("\0H", 2), "\x1b"};
+  keys.sequence = 0xFFFFFFF0u;  // near the wrap, where a two-byte count would be wrong
   all.push_back(keys);
   for (NetMessageKind kind :
        {NetMessageKind::SeatTaken, NetMessageKind::HostPaused, NetMessageKind::HostResumed,
@@ -53,7 +54,8 @@ void ExpectSame(const NetMessage& a, const NetMessage& b) {
   }
   EXPECT_EQ(a.payload, b.payload);
   EXPECT_EQ(a.text, b.text);
-  if (a.kind == NetMessageKind::Picture || a.kind == NetMessageKind::PictureAck) {
+  if (a.kind == NetMessageKind::Picture || a.kind == NetMessageKind::PictureAck ||
+      a.kind == NetMessageKind::Keys) {
     EXPECT_EQ(a.sequence, b.sequence);
   }
   if (a.kind == NetMessageKind::Picture) {
@@ -95,15 +97,16 @@ TEST(Messages, CutOrLengthenedMessagesAreRefused) {
 
 TEST(Messages, HostileContentIsRefused) {
   const std::vector<std::vector<uint8_t>> cases = {
-      {0},                                // no such kind
-      {200},                              // nor this
-      {1, 0},                             // no keys
-      {1, 1, 0},                          // an empty key
-      {1, 1, 1, 0},                       // a lone NUL
-      {1, 1, 2, 'a', 'b'},                // two characters but not an extended key
-      {1, 1, 3, 0, 'H', 'H'},             // three
-      {1, 65, 1, 'a'},                    // more keys than allowed
-      {8, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},  // no writes
+      {0},                                 // no such kind
+      {200},                               // nor this
+      {1, 0, 0, 0, 0, 0},                  // no keys
+      {1, 0, 0, 0, 0, 1, 0},               // an empty key
+      {1, 0, 0, 0, 0, 1, 1, 0},            // a lone NUL
+      {1, 0, 0, 0, 0, 1, 2, 'a', 'b'},     // two characters but not an extended key
+      {1, 0, 0, 0, 0, 1, 3, 0, 'H', 'H'},  // three
+      {1, 0, 0, 0, 0, 65, 1, 'a'},         // more keys than allowed
+      {1, 0, 0, 0},                        // the keys sent before, cut short
+      {8, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},   // no writes
       {8, 0x01, 0x10, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xB0, 1},  // 4097 writes
       {8, 0xFF, 0x0F, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xB0, 1},  // 4095 claimed, one there
       // a step that carries the stamp past the largest time

@@ -59,6 +59,7 @@ struct GuestState {
   int64_t shownStampNs = 0;  // the host's time of the shown picture's copy
   PictureAge pictureAge;
   int64_t lastKeepAliveNs = 0;
+  uint32_t keysSent = 0;  // so the host takes each key once from its two copies
   int64_t streamStartNs = 0;
   bool silent = false;
   NetStats stats;
@@ -157,7 +158,13 @@ void SendKeys(GuestState& g) {
     // A watcher's keys go nowhere; they are taken only so that none pile up.
     if (start.role == NetRole::Player) message.keys.push_back(key);
   }
-  if (!message.keys.empty()) SendNetMessage(g.link, NetChannel::Control, message);
+  if (message.keys.empty()) return;
+  message.sequence = g.keysSent;
+  g.keysSent += static_cast<uint32_t>(message.keys.size());
+  // The copy on the unreliable channel is not held up behind a lost packet's resend; the
+  // reliable one makes sure every key arrives.
+  SendNetMessage(g.link, NetChannel::Picture, message);
+  SendNetMessage(g.link, NetChannel::Control, message);
 }
 
 void ServeSound(GuestState& g, int64_t now) {

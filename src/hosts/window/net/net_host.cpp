@@ -10,6 +10,7 @@
 #include "hosts/window/input/key_queue.h"
 #include "hosts/window/net/fm_tap.h"
 #include "hosts/window/net/guest_keys.h"
+#include "hosts/window/net/key_order.h"
 #include "hosts/window/net/match_recording.h"
 #include "hosts/window/net/net_link.h"
 #include "hosts/window/net/net_stats.h"
@@ -66,6 +67,7 @@ struct HostPeer {
   // the last picture sent decodes from what the guest is known to hold: a whole one, or a
   // difference from a picture it acknowledged
   bool lastSentStandsAlone = false;
+  KeyOrder keyOrder;  // its keys come on two channels
   double keyTokens = keyBurst;
   int64_t keyTokensAtNs = 0;
   std::vector<uint8_t> heldHello;  // until its address may try again
@@ -228,12 +230,17 @@ void TakePlayerKeys(HostPeer& peer, const std::vector<std::string>& keys) {
   }
 }
 
-void HandleMessage(NetHost& h, HostPeer& peer, const NetMessage& message) {
+void HandleMessage(NetHost& h, HostPeer& peer, NetChannel channel, const NetMessage& message) {
   switch (message.kind) {
-    case NetMessageKind::Keys:
+    case NetMessageKind::Keys: {
       // A watcher's keys change nothing.
-      if (peer.link.session.role == NetRole::Player) TakePlayerKeys(peer, message.keys);
+      if (peer.link.session.role != NetRole::Player) break;
+      std::vector<std::string> ready;
+      TakeOrderedKeys(peer.keyOrder, message.sequence, message.keys, channel != NetChannel::Picture,
+                      ready);
+      if (!ready.empty()) TakePlayerKeys(peer, ready);
       break;
+    }
     case NetMessageKind::PictureAck:
       if (!peer.hasAck || static_cast<int32_t>(message.sequence - peer.ackedSequence) > 0) {
         peer.hasAck = true;
@@ -293,7 +300,8 @@ void HandleEvent(NetHost& h, const NetEvent& event) {
           }
         }
         NetMessage message;
-        if (ReadNetMessage(peer.link, event, message)) HandleMessage(h, peer, message);
+        if (ReadNetMessage(peer.link, event, message))
+          HandleMessage(h, peer, event.channel, message);
       }
       break;
     case NetEventKind::None:
