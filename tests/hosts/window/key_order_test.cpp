@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <ostream>
 
 namespace {
@@ -98,6 +99,20 @@ INSTANTIATE_TEST_SUITE_P(
         OrderCase{"the reliable channel ahead is taken at once",
                   0,
                   {{5, "f", false, ""}, {3, "d", true, "d"}, {4, "e", true, "ef"}}},
-        BoundCase()));
+        BoundCase()),
+    // The case's words run together, each capitalised: a name a failure report can show.
+    [](const testing::TestParamInfo<OrderCase>& info) {
+      std::string name;
+      bool wordStarts = true;
+      for (const char* c = info.param.name; *c != '\0'; ++c) {
+        if (!std::isalnum(static_cast<unsigned char>(*c))) {
+          wordStarts = true;
+          continue;
+        }
+        name += wordStarts ? static_cast<char>(std::toupper(static_cast<unsigned char>(*c))) : *c;
+        wordStarts = false;
+      }
+      return name;
+    });
 
 }  // namespace
