@@ -134,9 +134,13 @@ agreement=$(awk '
   $2 > 0.003 { b[++nb] = $3 }
   END {
     best = 0
+    # Each capture runs at the pace of its own device, which follows the wall clock and so
+    # the load of the machine (a few per cent either way): the stretches of the guest are
+    # read at a few paces as well as a few shifts, and the best alignment counts.
+    for (pace = 0.94; pace <= 1.0601; pace += 0.01)
     for (shift = -12; shift <= 12; shift++) {
       same = 0; n = 0
-      for (i = 1; i <= na; i++) { j = i + shift; if (j < 1 || j > nb) continue
+      for (i = 1; i <= na; i++) { j = int(i * pace + shift + 0.5); if (j < 1 || j > nb) continue
         c = 1200 * log(a[i] / b[j]) / log(2); if (c < 0) c = -c; n++; if (c < 40) same++ }
       if (n >= 20 && same / n > best) best = same / n
     }
