@@ -128,10 +128,13 @@ agreement=$(awk -v onset="$onset" '
   { cap[FNR] = $3; ncap = FNR }
   END {
     best = 0
+    # The capture runs at the pace of the sound device, which follows the wall clock and so
+    # the load of the machine (a few per cent either way): it is read at a few paces too.
+    for (pace = 0.96; pace <= 1.0401; pace += 0.01)
     for (shift = -6; shift <= 6; shift++) {
       same = 0; n = 0
-      for (i = onset; i <= ncap && i - onset + 1 + shift <= nref; i++) {
-        j = i - onset + 1 + shift; if (j < 1) continue
+      for (i = onset; i <= ncap; i++) {
+        j = int((i - onset) * pace + 1 + shift + 0.5); if (j < 1) continue; if (j > nref) break
         c = 1200 * log(cap[i] / ref[j]) / log(2); if (c < 0) c = -c
         n++; if (c < 40) same++
       }
